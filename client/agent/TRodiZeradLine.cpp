@@ -1,9 +1,9 @@
 // The line state machine, the call record and the caller-information answer.
 #include <exception>
 
-#include "client/agent/CallTypeName.h"
 #include "client/agent/NumberClassification.h"
 #include "client/agent/TRodiZerad.h"
+#include "client/callrecords/CallTypeName.h"
 #include "client/service/JsonField.h"
 #include "client/shell/TxtLog.h"
 #include "platform/Text.h"

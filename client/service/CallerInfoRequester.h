@@ -1,7 +1,7 @@
 // The agent's way to start caller-information look-ups.
 #pragma once
 
-#include "client/agent/ICallerInfoRequester.h"
+#include "client/callrecords/ICallerInfoRequester.h"
 #include "client/service/HttpRequest.h"
 
 class TCallerInfoRequester : public ICallerInfoRequester {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "client/agent/TTalkInfo.h"
-#include "client/agent/TVocFileInfo.h"
+#include "client/callrecords/TTalkInfo.h"
+#include "client/callrecords/TVocFileInfo.h"
 #include "client/service/QueueFileXml.h"
 #include "platform/Clock.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "client/agent/TVocFileInfo.h"
+#include "client/callrecords/TVocFileInfo.h"
 #include "client/service/HttpRequest.h"
 
 inline constexpr const char* kMultipartDelimiter = "-----------------------------7cf1d6c47c";

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <exception>
 
-#include "client/agent/CallTypeName.h"
+#include "client/callrecords/CallTypeName.h"
 #include "client/service/ApiQuery.h"
 #include "client/service/JournalRetry.h"
 #include "client/service/QueueFileRecovery.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "client/agent/TTalkInfo.h"
-#include "client/agent/UploadSinks.h"
+#include "client/callrecords/TTalkInfo.h"
+#include "client/callrecords/UploadSinks.h"
 #include "client/service/PersistentQueue.h"
 #include "client/service/StoppableThread.h"
 #include "client/service/UploadWorkerOptions.h"

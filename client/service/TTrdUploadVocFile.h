@@ -8,8 +8,8 @@
 #include <chrono>
 #include <string>
 
-#include "client/agent/TVocFileInfo.h"
-#include "client/agent/UploadSinks.h"
+#include "client/callrecords/TVocFileInfo.h"
+#include "client/callrecords/UploadSinks.h"
 #include "client/service/PersistentQueue.h"
 #include "client/service/StoppableThread.h"
 #include "client/service/UploadWorkerOptions.h"

@@ -1,7 +1,7 @@
 // Creates the two upload workers for the agent.
 #pragma once
 
-#include "client/agent/UploadSinks.h"
+#include "client/callrecords/UploadSinks.h"
 #include "client/service/UploadWorkerOptions.h"
 
 class TUploadWorkerFactory : public IUploadWorkerFactory {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "AgentHarness.h"
-#include "client/agent/CallTypeName.h"
 #include "client/agent/NumberClassification.h"
 #include "client/agent/StateTimer.h"
 #include "client/agent/VocFileNaming.h"
+#include "client/callrecords/CallTypeName.h"
 #include "client/service/WindowMessages.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "client/agent/TTalkInfo.h"
-#include "client/agent/TVocFileInfo.h"
+#include "client/callrecords/TTalkInfo.h"
+#include "client/callrecords/TVocFileInfo.h"
 #include "client/service/UploadWorkerOptions.h"
 
 namespace servicetest {

@@ -1,5 +1,4 @@
-// The name of a call type in log lines. Header-only so the service, which
-// includes agent headers without linking the agent, can use it too.
+// The name of a call type in log lines.
 #pragma once
 
 #include <string>

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "client/agent/TTalkInfo.h"
-#include "client/agent/TVocFileInfo.h"
+#include "client/callrecords/TTalkInfo.h"
+#include "client/callrecords/TVocFileInfo.h"
 
 // The call-log upload worker. Destroying it stops the worker, waits for it to
 // finish and saves what is still queued.
