@@ -1,0 +1,27 @@
+#include "client/shell/SignInContext.h"
+
+const TAppInfo& TSignInContext::FirstApp() const {
+    static const TAppInfo kNone;
+    return Apps.empty() ? kNone : Apps.front();
+}
+
+TAppInfo& TSignInContext::FirstApp() {
+    if (Apps.empty())
+        Apps.emplace_back();
+    return Apps.front();
+}
+
+TSignInContext& SignInContext() {
+    static TSignInContext context;
+    return context;
+}
+
+std::string& ServiceHostPort() {
+    static std::string hostPort;
+    return hostPort;
+}
+
+TStartupFlags& StartupFlags() {
+    static TStartupFlags flags;
+    return flags;
+}
