@@ -14,6 +14,8 @@ inline constexpr char kSettingOfferedVersions[] = "OfferedVersions";  // JSON [{
 inline constexpr char kSettingRealHostIP[] = "RealHostIP";            // empty: this service's host
 inline constexpr char kSettingRealHostPort[] = "RealHostPort";        // empty: this service's port
 inline constexpr char kSettingVersionState[] = "VersionState";        // default 1000
+// "1": the pop-up page finishes its call by itself (plays the recording, then work finished).
+inline constexpr char kSettingPopupAutopilot[] = "PopupAutopilot";
 
 // Checks a value for kSettingOfferedVersions: an array of objects with string members
 // "Ver" and "Path". Returns an error text, empty when it is fine.

@@ -8,6 +8,7 @@
 #include "tools/demo-service/src/ApiMessages.h"
 #include "tools/demo-service/src/JsonText.h"
 #include "tools/demo-service/src/QueryParams.h"
+#include "tools/demo-service/src/VersionDocument.h"
 #include "tools/demo-service/src/WebAssets.h"
 
 namespace demo {
@@ -99,6 +100,12 @@ std::optional<WebResponse> ServeWebRequest(DemoDatabase& db, const std::string& 
         return PhoneBookData(db);
     if (path == kRecordingDataPath)
         return RecordingData(db, target);
+    if (path == kPageEventPath)
+        return WebResponse{204, "text/plain; charset=utf-8", ""};
+    if (path == kPopupOptionsPath) {
+        const bool autopilot = db.setting(kSettingPopupAutopilot).value_or("0") == "1";
+        return JsonResponse(200, {{"State", kStateOk}, {"Autopilot", autopilot}});
+    }
 
     std::string file;
     if (const auto page = PageFiles().find(path); page != PageFiles().end()) {

@@ -16,6 +16,10 @@ inline constexpr char kProbePath[] = "/probe";
 inline constexpr char kCallLogDataPath[] = "/Modules/Dvs/CallLogs.json";
 inline constexpr char kPhoneBookDataPath[] = "/Modules/PhoneBook.json";
 inline constexpr char kRecordingDataPath[] = "/Modules/Recording.mp3";
+// The pop-up page reports every page event it receives here (event, handle and params in the
+// query), so that the request journal shows what the page got.
+inline constexpr char kPageEventPath[] = "/Modules/PageEvent.aspx";
+inline constexpr char kPopupOptionsPath[] = "/Modules/PopupOptions.json";
 
 struct WebResponse {
     int status = 200;

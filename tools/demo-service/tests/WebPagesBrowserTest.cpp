@@ -18,6 +18,8 @@
 #include "client/webhost/PageBridgeProtocol.h"
 #include "tools/demo-service/src/DemoService.h"
 #include "tools/demo-service/src/JsonText.h"
+#include "tools/demo-service/src/VersionDocument.h"
+#include "tools/demo-service/src/WebPages.h"
 
 namespace demo::testing {
 namespace {
@@ -129,6 +131,37 @@ TEST_F(DemoWebPagesBrowserTest, PageTalksToTheClientThroughTheSentinel) {
     EXPECT_EQ(finished["ActID"], 1);
     EXPECT_EQ(finished["HandleID"], 11);
     EXPECT_EQ(finished["sParam"], "");
+}
+
+TEST_F(DemoWebPagesBrowserTest, PopupReportsItsEventsAndOnAutopilotFinishesTheCall) {
+    service_->database().setSetting(kSettingPopupAutopilot, "1");
+    page_->load(QUrl(QString::fromStdString(service_->baseUrl() +
+                                            "/Modules/CallPopup.aspx?EnterpriseID=10001")));
+    EXPECT_EQ(WaitForCommand(1)["ActID"], 3);
+    ASSERT_TRUE(WaitUntil([&] { return Run("autopilot").toBool(); }));
+
+    Run(R"(onKTAEvent(5,12,'{"VOCID":"V1"}');)");
+    Run("onKTAEvent(6,12,'');");
+    const Json play = WaitForCommand(2);
+    EXPECT_EQ(play["ActID"], 2);
+    EXPECT_EQ(play["HandleID"], 12);
+    EXPECT_EQ(play["sParam"], "V1");
+    const Json finished = WaitForCommand(3);
+    EXPECT_EQ(finished["ActID"], 1);
+    EXPECT_EQ(finished["HandleID"], 12);
+
+    // Both events reached the service's request journal, in order.
+    std::vector<std::string> reported;
+    ASSERT_TRUE(WaitUntil([&] {
+        reported.clear();
+        for (const auto& e : service_->journal().since(0))
+            if (e.target.rfind(kPageEventPath, 0) == 0)
+                reported.push_back(e.target);
+        return reported.size() >= 2;
+    }));
+    EXPECT_EQ(reported[0], std::string(kPageEventPath) +
+                               "?event=5&handle=12&params=%7B%22VOCID%22%3A%22V1%22%7D");
+    EXPECT_EQ(reported[1], std::string(kPageEventPath) + "?event=6&handle=12&params=");
 }
 
 TEST_F(DemoWebPagesBrowserTest, CallListsShowTheStoredCallsAndPlayThroughTheSentinel) {
