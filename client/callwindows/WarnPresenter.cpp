@@ -73,6 +73,13 @@ void WarnPresenter::Show() {
     sliding_ = false;
 }
 
+void WarnPresenter::Replace() {
+    if (!visible_ || sliding_ || left_ == kHiddenLeft)
+        return;
+    Show();
+    Changed();
+}
+
 void WarnPresenter::RestartTimer() {
     timerStart_ = clock_.now().toMsecs();
     UpdateTimerText();

@@ -59,6 +59,10 @@ class WarnPresenter : public ICallNotifier {
     void SetEnabled(bool enabled) override;
     platform::TargetHandle MessageHandle() const override { return target_.handle(); }
 
+    // Places a window that shows at the bottom right again, for a window whose
+    // outer size has become known; one that is hidden or sliding stays.
+    void Replace();
+
     // The user's actions.
     void MouseOverWeb(bool over);
     // The address to open: "http://" + the link's hint.

@@ -76,15 +76,15 @@ QPixmap Telephone(bool offHook, int size) {
     DrawBody(p, s);
     p.save();
     if (offHook) {
-        // Lifted and tilted above the set.
-        p.translate(s * 0.30, s * 0.02);
-        p.rotate(-20);
-        DrawHandset(p, s * 0.62, s * 0.30, kLifted);
+        // Lifted and tilted above the set, turned about its own centre.
+        p.translate(s * 0.47, s * 0.30);
+        p.rotate(-18);
+        p.translate(-s * 0.31, -s * 0.14);
+        DrawHandset(p, s * 0.62, s * 0.28, kLifted);
         p.restore();
         p.setPen(QPen(kLifted, s * 0.04, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(s * 0.70, s * 0.05, s * 0.25, s * 0.25), 0, 90 * 16);
-        p.drawArc(QRectF(s * 0.62, s * 0.0, s * 0.36, s * 0.36), 10 * 16, 70 * 16);
+        p.drawArc(QRectF(s * 0.74, s * 0.04, s * 0.22, s * 0.22), 0, 90 * 16);
     } else {
         p.translate(s * 0.12, s * 0.28);
         DrawHandset(p, s * 0.76, s * 0.30, kReceiver);

@@ -59,6 +59,9 @@ TfmCallout::TfmCallout(TRodiZerad& agent, QWidget* parent)
 
     slbPlsOffhook = new QLabel(CalloutPresenter::kPlsOffhook, this);
     slbPlsOffhook->setObjectName("slbPlsOffhook");
+    QSizePolicy keepPlace = slbPlsOffhook->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);  // the buttons beside it stay put
+    slbPlsOffhook->setSizePolicy(keepPlace);
 
     eTelNo = new QLineEdit(this);
     eTelNo->setObjectName("eTelNo");

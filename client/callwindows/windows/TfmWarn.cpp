@@ -101,9 +101,9 @@ TfmWarn::TfmWarn(platform::MessageLoop& loop, std::function<void(platform::Messa
         return TScreenRect{r.left(), r.top(), r.width(), r.height()};
     };
     geometry.windowSize = [this] {
-        // The frame is known once the window manager has decorated the window.
-        const QSize frame = isVisible() ? frameGeometry().size() : size();
-        return std::pair<int, int>{frame.width(), frame.height()};
+        // The frame is known once the window has been shown.
+        const QSize outer = size() + frameExtra_;
+        return std::pair<int, int>{outer.width(), outer.height()};
     };
     if (!timer)
         timer = std::make_unique<platform::QtPeriodicTimer>();
@@ -120,6 +120,7 @@ TfmWarn::~TfmWarn() {
 }
 
 void TfmWarn::Render() {
+    layout()->activate();  // the labels' widths decide where texts are cut
     const WarnPresenter::Texts& t = presenter_->texts();
     SetLine(lbState, t.state);
     SetLine(lbCallerID, t.callerId);
@@ -135,8 +136,14 @@ void TfmWarn::Render() {
                                               : "color: blue; text-decoration: underline;");
     if (pos() != QPoint(presenter_->left(), presenter_->top()))
         move(presenter_->left(), presenter_->top());
-    if (presenter_->visible() != isVisible())
+    if (presenter_->visible() != isVisible()) {
         setVisible(presenter_->visible());
+        const QSize extra = isVisible() ? frameGeometry().size() - size() : frameExtra_;
+        if (extra != frameExtra_) {
+            frameExtra_ = extra;
+            presenter_->Replace();  // the corner is the frame's corner
+        }
+    }
 }
 
 void TfmWarn::OpenWeb() {

@@ -62,4 +62,5 @@ class TfmWarn : public QWidget, public ICallNotifier {
     QLabel* lbWeb = nullptr;
     std::unique_ptr<WarnPresenter> presenter_;
     UrlOpener opener_;
+    QSize frameExtra_{0, 0};  // what the window manager's frame adds to the size
 };
