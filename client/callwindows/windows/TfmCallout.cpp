@@ -164,9 +164,19 @@ void TfmCallout::Render() {
 }
 
 bool TfmCallout::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != eTelNo || event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == eTelNo && event->type() == QEvent::KeyPress &&
+        HandleKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfmCallout::keyPressEvent(QKeyEvent* event) {
+    // Keys typed while a button has the focus work as in the field.
+    if (!HandleKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+bool TfmCallout::HandleKey(QKeyEvent* key) {
     if (key->matches(QKeySequence::Paste)) {
         presenter_.Paste(QApplication::clipboard()->text().toStdString());
         return true;
@@ -186,7 +196,7 @@ bool TfmCallout::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
         case Qt::Key_Escape:
-            return QWidget::eventFilter(watched, event);
+            return false;
         default:
             break;
     }

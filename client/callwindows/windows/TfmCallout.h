@@ -27,9 +27,12 @@ class TfmCallout : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void Render();
+    // The keyboard as on the pad; false for keys left to the widget.
+    bool HandleKey(QKeyEvent* key);
 
     CalloutPresenter presenter_;
     QLabel* ImgOnHook = nullptr;

@@ -123,6 +123,10 @@ TEST_F(PadWindow, OnHookKeysOnlyEditAndDialShowsTheHint) {
     EXPECT_EQ(Number(), "10086#");
     QTest::keyClick(field, Qt::Key_Backspace);
     EXPECT_EQ(Number(), "10086");
+    // A button with the focus passes typed keys on to the pad.
+    QTest::keyClicks(Child<QPushButton>("btnCallout"), "12");
+    QTest::keyClick(Child<QPushButton>("btnCallout"), Qt::Key_Backspace);
+    EXPECT_EQ(Number(), "100861");
     line.events.clear();
     Child<QPushButton>("btnCallout")->click();
     EXPECT_TRUE(line.events.empty());
