@@ -6,6 +6,18 @@
 #include "client/shell/TxtLog.h"
 #include "platform/Text.h"
 
+namespace {
+
+// The caller information's web fields arrive as the answer's raw JSON values;
+// the window shows and opens them without the quotes of a JSON string.
+std::string WithoutJsonQuotes(const std::string& text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+}  // namespace
+
 std::string ElapsedText(std::int64_t ms) {
     if (ms < 0)
         ms = 0;  // a clock set back shows no negative time
@@ -123,9 +135,9 @@ void WarnPresenter::ShowCallerInfo(const std::string& number, const std::string&
     texts_.callerId = number;
     texts_.area = area;
     texts_.name = name;
-    texts_.company = company + "\r\n" + note;
-    texts_.webCaption = webCaption;
-    texts_.webHint = webAddress;
+    texts_.company = company + "\r\n" + WithoutJsonQuotes(note);
+    texts_.webCaption = WithoutJsonQuotes(webCaption);
+    texts_.webHint = WithoutJsonQuotes(webAddress);
     Show();
     Changed();
 }

@@ -215,7 +215,7 @@ TEST_F(WarnFixture, ClosingHidesUntilTheNextShow) {
 TEST_F(WarnFixture, WebLinkOpensItsHintAfterHttp) {
     auto w = Make();
     EXPECT_EQ(w->ClickWeb(), "http://");  // no caller information yet: an empty hint
-    const std::string hints[] = {"crm.example.com/c?id=7", "a b.example.com", "\"quoted\"",
+    const std::string hints[] = {"crm.example.com/c?id=7", "a b.example.com", "say \"hi\"",
                                  std::string(5000, 'x')};
     for (const std::string& hint : hints) {
         w->ShowCallerInfo("1", "", "", "", "", hint, "主页", "");
@@ -224,6 +224,21 @@ TEST_F(WarnFixture, WebLinkOpensItsHintAfterHttp) {
         EXPECT_EQ(w->ClickWeb(), "http://" + hint);
         EXPECT_FALSE(w->webHot());  // a click makes it blue
     }
+}
+
+TEST_F(WarnFixture, WebFieldsLoseTheQuotesOfTheirJsonValues) {
+    auto w = Make();
+    // As the agent hands them over from the lookup's answer.
+    w->ShowCallerInfo("1", "", "", "某公司", "", R"("crm.example.com/c?id=7")", R"("客户主页")",
+                      R"("VIP 客户")");
+    EXPECT_EQ(w->texts().webHint, "crm.example.com/c?id=7");
+    EXPECT_EQ(w->texts().webCaption, "客户主页");
+    EXPECT_EQ(w->texts().company, "某公司\r\nVIP 客户");
+    EXPECT_EQ(w->ClickWeb(), "http://crm.example.com/c?id=7");
+    // Quotes inside a text, or a lone one, stay.
+    w->ShowCallerInfo("1", "", "", "", "", R"(a"b)", "\"", "");
+    EXPECT_EQ(w->texts().webHint, R"(a"b)");
+    EXPECT_EQ(w->texts().webCaption, "\"");
 }
 
 TEST_F(WarnFixture, ForwardsTheFiveWorkerMessagesAndNothingElse) {

@@ -195,6 +195,8 @@ TEST(WarnWindowOfTheAgent, CreatedHiddenThenFollowsASimulatedCall) {
     line.loop.processPending();
     EXPECT_EQ(LabelText(*warn, "lbName"), "李四");
     EXPECT_EQ(LabelText(*warn, "lbArea"), "广东深圳");
+    EXPECT_EQ(LabelText(*warn, "lbWeb"), "客户主页");
+    EXPECT_EQ(LabelText(*warn, "lbCompany"), "某某科技有限公司\r\nVIP 客户");
     agent.SimulateEvent(5, "");
     line.timers.Advance(65000, 500);
     EXPECT_EQ(LabelText(*warn, "lbState"), "接听");
