@@ -121,6 +121,10 @@ TfmCallout::TfmCallout(TRodiZerad& agent, QWidget* parent)
     layout->addWidget(keypad);
     layout->addStretch(1);
 
+    // Edits that bypass the keys (a drop, a middle-click paste) are taken as
+    // they are; "拨 号" checks them.
+    connect(eTelNo, &QLineEdit::textEdited, this,
+            [this](const QString& text) { presenter_.SetNumber(text.toStdString()); });
     connect(btnCallout, &QPushButton::clicked, this, [this] { presenter_.Dial(); });
     connect(tbShow, &QToolButton::clicked, this, [this] { presenter_.SetExpanded(true); });
     connect(tbHide, &QToolButton::clicked, this, [this] { presenter_.SetExpanded(false); });

@@ -159,8 +159,11 @@ TEST_F(PadWindow, OffHookDialsTheFieldAsAHandDialledNumber) {
 TEST_F(PadWindow, LettersInTheFieldAreRefusedWithAMessage) {
     line.agent->SimulateEvent(5, "");
     line.events.clear();
-    Child<QLineEdit>("eTelNo")->setText("0755abc");
-    pad->presenter().SetNumber("0755abc");
+    // A text dropped into the field reaches the pad as it is.
+    auto* field = Child<QLineEdit>("eTelNo");
+    field->setText("0755abc");
+    emit field->textEdited(field->text());
+    EXPECT_EQ(pad->presenter().number(), "0755abc");
     Child<QPushButton>("btnCallout")->click();
     EXPECT_TRUE(line.events.empty());
     ASSERT_EQ(line.box->texts().size(), 1u);
