@@ -100,6 +100,14 @@ class TRodiZerad {
     // The receiver of the device callback: a device event with its parameter
     // and text. Unknown codes and refused texts are logged and dropped.
     void HandleEvent(int event, int param, const std::string& text);
+    // Dials from the screen: each digit goes out as a tone through the device
+    // (the simulator's line has none) and then into the state machine as a
+    // dialled digit, as the device's own digit event would. Only while the
+    // line is off-hook. Returns the number of digits sent, or -1 when nothing
+    // was sent: a text that is not all DTMF digits, a line on-hook, or no
+    // device to send with. A tone the device refuses ends the dialling.
+    int SendDigits(const std::string& digits);
+    bool IsOffHook() const;
     // The phone simulator.
     void StartDemo();
     void SimulateEvent(int kind, const std::string& text);

@@ -20,6 +20,8 @@ bool g_opened = false;
 int g_recordStatus = 0;
 int g_openCount = 0, g_closeCount = 0, g_recordCount = 0, g_stopCount = 0;
 std::string g_lastRecordPath;
+int g_dtmfStatus = 0;
+std::string g_dtmfSent;
 }  // namespace
 
 extern "C" {
@@ -81,8 +83,11 @@ VD_EXPORT int16_t VD_CALL VD_RecordFile(int32_t /*channel*/, const char* path) {
 VD_EXPORT void VD_CALL VD_StopRecord(int32_t /*channel*/) {
     ++g_stopCount;
 }
-VD_EXPORT int16_t VD_CALL VD_SendDTMF(int32_t, int32_t) {
-    return -1;
+VD_EXPORT int16_t VD_CALL VD_SendDTMF(int32_t, int32_t dtmf) {
+    if (g_dtmfStatus != 0)
+        return static_cast<int16_t>(g_dtmfStatus);
+    g_dtmfSent += static_cast<char>(dtmf & 0xFF);
+    return 0;
 }
 VD_EXPORT void VD_CALL VD_Show(int32_t) {}
 
@@ -93,6 +98,13 @@ VD_EXPORT void TestDev_Fire(int32_t event, int32_t param, const char* text) {
 }
 VD_EXPORT void TestDev_SetRecordStatus(int32_t status) {
     g_recordStatus = status;
+}
+// The tones sent since the library was loaded; a non-zero status refuses them.
+VD_EXPORT const char* TestDev_DtmfSent(void) {
+    return g_dtmfSent.c_str();
+}
+VD_EXPORT void TestDev_SetDtmfStatus(int32_t status) {
+    g_dtmfStatus = status;
 }
 VD_EXPORT int32_t TestDev_OpenCount(void) {
     return g_openCount;

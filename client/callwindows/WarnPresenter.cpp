@@ -1,0 +1,212 @@
+#include "client/callwindows/WarnPresenter.h"
+
+#include <cstdio>
+
+#include "client/service/WindowMessages.h"
+#include "client/shell/TxtLog.h"
+#include "platform/Text.h"
+
+namespace {
+
+// The caller information's web fields arrive as the answer's raw JSON values;
+// the window shows and opens them without the quotes of a JSON string.
+std::string WithoutJsonQuotes(const std::string& text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+}  // namespace
+
+std::string ElapsedText(std::int64_t ms) {
+    if (ms < 0)
+        ms = 0;  // a clock set back shows no negative time
+    const std::int64_t seconds = ms / 1000;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return text;
+}
+
+WarnPresenter::WarnPresenter(platform::MessageLoop& loop, const platform::Clock& clock,
+                             std::unique_ptr<platform::PeriodicTimer> timer, Geometry geometry,
+                             std::function<void(platform::Message&)> onTrdMsg)
+    : clock_(clock),
+      timer_(std::move(timer)),
+      geometry_(std::move(geometry)),
+      onTrdMsg_(std::move(onTrdMsg)),
+      target_(loop, [this](platform::Message& m) { Forward(m); }) {
+    Show();  // created on top at the bottom right; the agent hides it at once
+    UpdateTimerText();
+    if (timer_)
+        timer_->start(kTickMs, [this] { Tick(); });
+}
+
+WarnPresenter::~WarnPresenter() {
+    if (timer_)
+        timer_->stop();
+}
+
+void WarnPresenter::Forward(platform::Message& msg) {
+    switch (msg.number) {
+        case WM_SHOW_MAIN:
+        case WM_TRD_LOGIN:
+        case WM_TRD_LOGOUT:
+        case WM_TRD_LOG:
+        case WM_TRD_CALLERINFO:
+            if (onTrdMsg_)
+                onTrdMsg_(msg);
+            break;
+        default:
+            LogWarn("notification window: message " + std::to_string(msg.number) + " dropped");
+            break;
+    }
+}
+
+void WarnPresenter::Changed() {
+    if (OnChanged)
+        OnChanged();
+}
+
+void WarnPresenter::Show() {
+    if (!enabled_)
+        return;
+    TScreenRect area;
+    if (geometry_.workArea)
+        area = geometry_.workArea();
+    std::pair<int, int> size{kClientWidth, kClientHeight};
+    if (geometry_.windowSize)
+        size = geometry_.windowSize();
+    screenBottom_ = area.top + area.height;
+    left_ = area.left + area.width - size.first;
+    top_ = area.top + area.height - size.second;
+    webHot_ = false;
+    visible_ = true;
+    sliding_ = false;
+}
+
+void WarnPresenter::Replace() {
+    if (!visible_ || sliding_ || left_ == kHiddenLeft)
+        return;
+    Show();
+    Changed();
+}
+
+void WarnPresenter::RestartTimer() {
+    timerStart_ = clock_.now().toMsecs();
+    UpdateTimerText();
+}
+
+void WarnPresenter::UpdateTimerText() {
+    const platform::DateTime now = clock_.now();
+    // Before the first restart the start is the date origin: the time of day shows.
+    texts_.timer = timerStart_ ? ElapsedText(now.toMsecs() - *timerStart_)
+                               : platform::FormatDateTime("hh:nn:ss", now);
+}
+
+void WarnPresenter::ShowRing(const std::string& number) {
+    texts_.state = "振铃";
+    texts_.callerId = number;
+    if (number.empty())
+        RestartTimer();
+    Show();
+    Changed();
+}
+
+void WarnPresenter::ShowRingCount(int count) {
+    texts_.state = "振铃" + std::to_string(count);
+    Show();
+    Changed();
+}
+
+void WarnPresenter::ShowIncoming(const std::string& number) {
+    texts_.state = "来电";
+    texts_.callerId = number;
+    texts_.area.clear();
+    texts_.name.clear();
+    Show();
+    Changed();
+}
+
+void WarnPresenter::ShowCallerInfo(const std::string& number, const std::string& area,
+                                   const std::string& name, const std::string& company,
+                                   const std::string& /*corp*/, const std::string& webAddress,
+                                   const std::string& webCaption, const std::string& note) {
+    texts_.callerId = number;
+    texts_.area = area;
+    texts_.name = name;
+    texts_.company = company + "\r\n" + WithoutJsonQuotes(note);
+    texts_.webCaption = WithoutJsonQuotes(webCaption);
+    texts_.webHint = WithoutJsonQuotes(webAddress);
+    Show();
+    Changed();
+}
+
+void WarnPresenter::ShowMissed() {
+    texts_.state = "未接";
+    Show();
+    sliding_ = true;
+    slideStart_ = clock_.now().toMsecs();
+    Changed();
+}
+
+void WarnPresenter::ShowAnswered() {
+    texts_.state = "接听";
+    RestartTimer();
+    Show();
+    Changed();
+}
+
+void WarnPresenter::ShowCallingOut(const std::string& number) {
+    texts_.state = "呼出";
+    texts_.callerId = number;
+    texts_.company.clear();
+    RestartTimer();
+    Show();
+    Changed();
+}
+
+void WarnPresenter::ShowHungUp() {
+    texts_.state = "挂机";
+    RestartTimer();
+    Show();
+    sliding_ = true;
+    slideStart_ = clock_.now().toMsecs();
+    Changed();
+}
+
+void WarnPresenter::HideWarn() {
+    left_ = kHiddenLeft;
+    Changed();
+}
+
+void WarnPresenter::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    if (visible_ && !enabled)
+        HideWarn();
+}
+
+void WarnPresenter::MouseOverWeb(bool over) {
+    if (webHot_ == over)
+        return;
+    webHot_ = over;
+    Changed();
+}
+
+std::string WarnPresenter::ClickWeb() {
+    MouseOverWeb(false);
+    return "http://" + texts_.webHint;
+}
+
+void WarnPresenter::CloseByUser() {
+    visible_ = false;
+    Changed();
+}
+
+void WarnPresenter::Tick() {
+    UpdateTimerText();
+    // Once below the screen's edge it has nowhere further to go.
+    if (sliding_ && clock_.now().toMsecs() - slideStart_ > kSlideRestMs && top_ < screenBottom_)
+        top_ += kSlideStep;
+    Changed();
+}

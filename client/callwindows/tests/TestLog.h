@@ -1,0 +1,42 @@
+// A text log in a temporary data folder, installed as the process log.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "client/shell/Configuration.h"
+#include "client/shell/TxtLog.h"
+#include "tests/support/TempDir.h"
+
+class TestLog {
+  public:
+    explicit TestLog(const platform::Clock* clock = nullptr) : log_(clock) {
+        SetDataFolder(data_.folder());
+        log_.LogDir = "Log";
+        log_.LogName = "RodiZerad";
+        SetProcessLog(&log_);
+    }
+    ~TestLog() { SetProcessLog(nullptr); }
+    TestLog(const TestLog&) = delete;
+    TestLog& operator=(const TestLog&) = delete;
+
+    std::string Text() const {
+        std::string all;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(data_.file("Log"), ec)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            all += ss.str();
+        }
+        return all;
+    }
+    bool Has(const std::string& text) const { return Text().find(text) != std::string::npos; }
+    const testsupport::TempDir& data() const { return data_; }
+
+  private:
+    testsupport::TempDir data_;
+    TTxtLog log_;
+};

@@ -1,0 +1,186 @@
+#include "client/callwindows/windows/TfmWarn.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "client/callwindows/windows/CallPictures.h"
+#include "client/shell/TxtLog.h"
+#include "platform/qt/QtPeriodicTimer.h"
+
+namespace {
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& style,
+                 Qt::Alignment align = Qt::AlignHCenter | Qt::AlignVCenter) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setStyleSheet(style);
+    label->setAlignment(align);
+    // Long texts never widen the window: they are cut to the label.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+// One line, cut with an ellipsis where it does not fit; the whole text in the tip.
+void SetLine(QLabel* label, const std::string& text) {
+    const QString full = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const int width = std::max(label->width(), 20);
+    label->setText(QFontMetrics(label->font()).elidedText(full, Qt::ElideRight, width));
+    label->setToolTip(label->text() == full ? QString() : full);
+}
+
+void OpenWithDesktop(const std::string& address) {
+    const QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())),
+                   QUrl::TolerantMode);
+    if (!url.isValid()) {
+        LogWarn("notification window: the web link \"" + address +
+                "\" is not an address: " + url.errorString().toStdString());
+        return;
+    }
+    if (!QDesktopServices::openUrl(url))
+        LogWarn("notification window: the web link \"" + address + "\" could not be opened");
+}
+
+}  // namespace
+
+TfmWarn::TfmWarn(platform::MessageLoop& loop, std::function<void(platform::Message&)> onTrdMsg,
+                 const platform::Clock* clock, std::unique_ptr<platform::PeriodicTimer> timer,
+                 QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      opener_(OpenWithDesktop) {
+    setObjectName("fmWarn");
+    setWindowTitle("Tallisk");
+    setWindowIcon(callpictures::WarnIcon());
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(WarnPresenter::kClientWidth, WarnPresenter::kClientHeight);
+    setAutoFillBackground(true);
+    setMouseTracking(true);
+
+    lbState = NewLabel(this, "lbState", "color: navy;", Qt::AlignLeft | Qt::AlignVCenter);
+    lbTimer = NewLabel(this, "lbTimer",
+                       "color: lime; background: black; font-family: Arial; padding: 0 3px;",
+                       Qt::AlignCenter);
+    lbTimer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    lbTimer->setFixedWidth(QFontMetrics(lbTimer->font()).horizontalAdvance("00:00:000") + 6);
+    lbCallerID = NewLabel(this, "lbCallerID", "color: red; font-family: Arial; font-size: 19px;");
+    lbArea = NewLabel(this, "lbArea", "color: navy;");
+    lbName = NewLabel(this, "lbName", "color: navy;");
+    lbCompany = NewLabel(this, "lbCompany", "color: grey;");
+    lbCompany->setWordWrap(true);
+    lbCompany->setFixedHeight(2 * QFontMetrics(lbCompany->font()).lineSpacing());
+    lbWeb = NewLabel(this, "lbWeb", "color: blue; text-decoration: underline;");
+    lbWeb->setCursor(Qt::PointingHandCursor);
+    lbWeb->setMouseTracking(true);
+    lbWeb->installEventFilter(this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(lbState, 1);
+    top->addWidget(lbArea, 2);
+    top->addWidget(lbTimer);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(1);
+    layout->addLayout(top);
+    layout->addWidget(lbCallerID);
+    layout->addWidget(lbName);
+    layout->addWidget(lbCompany);
+    layout->addWidget(lbWeb);
+    layout->addStretch(1);
+
+    WarnPresenter::Geometry geometry;
+    geometry.workArea = [this] {
+        QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QRect r = s ? s->availableGeometry() : QRect();
+        return TScreenRect{r.left(), r.top(), r.width(), r.height()};
+    };
+    geometry.windowSize = [this] {
+        // The frame is known once the window has been shown.
+        const QSize outer = size() + frameExtra_;
+        return std::pair<int, int>{outer.width(), outer.height()};
+    };
+    if (!timer)
+        timer = std::make_unique<platform::QtPeriodicTimer>();
+    presenter_ =
+        std::make_unique<WarnPresenter>(loop, clock ? *clock : platform::ProcessClock(),
+                                        std::move(timer), std::move(geometry), std::move(onTrdMsg));
+    presenter_->OnChanged = [this] { Render(); };
+    Render();
+}
+
+TfmWarn::~TfmWarn() {
+    if (presenter_)
+        presenter_->OnChanged = nullptr;
+}
+
+void TfmWarn::Render() {
+    layout()->activate();  // the labels' widths decide where texts are cut
+    const WarnPresenter::Texts& t = presenter_->texts();
+    SetLine(lbState, t.state);
+    SetLine(lbCallerID, t.callerId);
+    SetLine(lbArea, t.area);
+    SetLine(lbName, t.name);
+    lbTimer->setText(QString::fromStdString(t.timer));
+    lbCompany->setText(
+        QString::fromUtf8(t.company.data(), static_cast<qsizetype>(t.company.size())));
+    SetLine(lbWeb, t.webCaption);
+    lbWeb->setToolTip(
+        QString::fromUtf8(t.webHint.data(), static_cast<qsizetype>(t.webHint.size())));
+    lbWeb->setStyleSheet(presenter_->webHot() ? "color: red; text-decoration: underline;"
+                                              : "color: blue; text-decoration: underline;");
+    if (pos() != QPoint(presenter_->left(), presenter_->top()))
+        move(presenter_->left(), presenter_->top());
+    if (presenter_->visible() != isVisible()) {
+        setVisible(presenter_->visible());
+        const QSize extra = isVisible() ? frameGeometry().size() - size() : frameExtra_;
+        if (extra != frameExtra_) {
+            frameExtra_ = extra;
+            presenter_->Replace();  // the corner is the frame's corner
+        }
+    }
+}
+
+void TfmWarn::OpenWeb() {
+    const std::string address = presenter_->ClickWeb();
+    LogMsg("notification window: opening " + address);
+    if (opener_)
+        opener_(address);
+}
+
+void TfmWarn::closeEvent(QCloseEvent* event) {
+    // Closing only hides: the next call brings the window back.
+    event->ignore();
+    presenter_->CloseByUser();
+}
+
+void TfmWarn::mouseMoveEvent(QMouseEvent* event) {
+    presenter_->MouseOverWeb(false);
+    QWidget::mouseMoveEvent(event);
+}
+
+bool TfmWarn::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lbWeb) {
+        switch (event->type()) {
+            case QEvent::Enter:
+            case QEvent::MouseMove:
+                presenter_->MouseOverWeb(true);
+                break;
+            case QEvent::Leave:
+                presenter_->MouseOverWeb(false);
+                break;
+            case QEvent::MouseButtonRelease:
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                    OpenWeb();
+                return true;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
