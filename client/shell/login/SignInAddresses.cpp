@@ -26,9 +26,11 @@ std::string EncodeUserAccount(std::string_view account) {
 }
 
 std::string EnterpriseLookupUrl(const std::string& host, int port, const std::string& account) {
+    // Signed as typed; on the wire, what a URL cannot carry as it is is escaped,
+    // and the service checks the signature over the decoded value.
     const std::string signedText = "M=1021&EnterpriseID=" + account;
     return "http://" + host + ":" + std::to_string(port) + "/api.aspx?KEY=" + Md5Hex(signedText) +
-           "&" + signedText;
+           "&M=1021&EnterpriseID=" + PercentEncodeQueryValue(account);
 }
 
 std::string AppLoginUrl(const std::string& base, const std::string& enterpriseId, int r,

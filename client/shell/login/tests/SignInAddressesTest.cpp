@@ -8,14 +8,21 @@ namespace {
 
 const std::string kMd5Of1234 = "81DC9BDB52D04DC20036DBD8313ED055";
 
-TEST(EnterpriseLookupUrl, AccountGoesOutExactlyAsTyped) {
+TEST(EnterpriseLookupUrl, SignsTheAccountAsTypedAndEscapesWhatAUrlCannotCarry) {
     struct Case {
-        std::string account;
-    } cases[] = {{"demo"}, {" demo corp "}, {"演示中心"}, {"a&b=c"}};
+        std::string account, onTheWire;
+    } cases[] = {
+        {"demo", "demo"},
+        {"Demo-1.x_y~z", "Demo-1.x_y~z"},
+        {" demo corp ", "%20demo%20corp%20"},
+        {"演示中心", "%E6%BC%94%E7%A4%BA%E4%B8%AD%E5%BF%83"},
+        {"a&b=c+d%#", "a%26b%3Dc%2Bd%25%23"},
+    };
     for (const auto& c : cases) {
         const std::string signedText = "M=1021&EnterpriseID=" + c.account;
         EXPECT_EQ(EnterpriseLookupUrl("10.0.0.5", 8081, c.account),
-                  "http://10.0.0.5:8081/api.aspx?KEY=" + Md5Hex(signedText) + "&" + signedText)
+                  "http://10.0.0.5:8081/api.aspx?KEY=" + Md5Hex(signedText) +
+                      "&M=1021&EnterpriseID=" + c.onTheWire)
             << c.account;
     }
 }
