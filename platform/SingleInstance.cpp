@@ -36,7 +36,8 @@ bool AskRunningClient(const std::string& path, std::chrono::steady_clock::time_p
     sockaddr_un addr;
     if (!FillAddress(path, addr))
         return false;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: a full backlog answers EAGAIN instead of holding the start.
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
     bool answered = false;
