@@ -99,6 +99,8 @@ void TLoginPresenter::StartVersionCheck() {
 }
 
 void TLoginPresenter::TimerTick() {
+    if (!ports_.timer)
+        ports_.timer = std::make_unique<platform::ManualTimer>();
     ports_.timer->stop();
     TStartupFlags& flags = StartupFlags();
     if (flags.countdown) {
