@@ -68,6 +68,9 @@ class TLoginPresenter {
     void OnAppLoginAnswer(int transportCode, const std::string& text);
     void TimerTick();
 
+    // The main window is created after the login window.
+    void SetMainWindow(IMainWindow* mainWindow) { ports_.mainWindow = mainWindow; }
+
     platform::TargetHandle handle() const { return target_.handle(); }
     const std::string& ServiceHost() const { return host_; }
     int ServicePort() const { return port_; }
