@@ -23,18 +23,30 @@
 
 namespace {
 
-// For the start-up timing program: report on standard output when the login
-// window has been shown, and leave at once when the value is "exit".
-void ReportLoginWindowShown(TDesktopShell& shell) {
+// For the start-up timing program and the program's tests: with
+// QUORVEL_REPORT_SHOWN set, a line on standard output when the login window has
+// been shown and another when the main window has taken over; with the value
+// "exit" the program then leaves.
+void ReportProgress(TDesktopShell& shell, QObject& owner) {
     const char* report = std::getenv("QUORVEL_REPORT_SHOWN");
     if (!report || !*report)
         return;
-    QTimer::singleShot(0, [&shell, exit = std::string(report) == "exit"] {
+    const bool exit = std::string(report) == "exit";
+    QTimer::singleShot(0, &owner, [&shell] {
         std::fprintf(stdout, "quorvel: login window shown\n");
+        std::fflush(stdout);
+    });
+    auto* poll = new QTimer(&owner);
+    QObject::connect(poll, &QTimer::timeout, &owner, [&shell, poll, exit] {
+        if (!shell.Presenter().HandedOver())
+            return;
+        poll->stop();
+        std::fprintf(stdout, "quorvel: main window shown\n");
         std::fflush(stdout);
         if (exit)
             shell.ExitProgram();
     });
+    poll->start(5);
 }
 
 }  // namespace
@@ -114,7 +126,7 @@ int main(int argc, char** argv) {
         });
 
         shell.StartUp();
-        ReportLoginWindowShown(shell);
+        ReportProgress(shell, app);
         status = app.exec();
         shell.ExitProgram();
     }
