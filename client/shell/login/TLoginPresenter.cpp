@@ -1,5 +1,7 @@
 #include "client/shell/login/TLoginPresenter.h"
 
+#include <utility>
+
 #include "client/service/WindowMessages.h"
 #include "client/service/WorkerShared.h"
 #include "client/shell/Configuration.h"
@@ -45,11 +47,21 @@ TLoginPresenter::TLoginPresenter(TLoginPorts ports)
     const bool remember = IniReadInteger(kSectionBizAgent, "LogPSW", 0) == 1;
     v.SetRememberPassword(remember);
     if (remember) {
-        std::optional<std::string> kept;
-        if (ports_.passwords)
-            kept = ports_.passwords->Load();
-        v.SetPasswordText(kept && !kept->empty() ? *kept
-                                                 : IniReadString(kSectionBizAgent, "PSW", ""));
+        v.SetPasswordText(IniReadString(kSectionBizAgent, "PSW", ""));
+        if (ports_.passwords) {
+            // The store's answer replaces the file's; an automatic sign-in waits for it.
+            passwordPending_ = true;
+            ports_.passwords->Load(
+                [this, alive = std::weak_ptr<bool>(alive_)](std::optional<std::string> kept) {
+                    if (alive.expired())
+                        return;
+                    passwordPending_ = false;
+                    if (kept && !kept->empty())
+                        ports_.view->SetPasswordText(*kept);
+                    if (std::exchange(autoLoginDeferred_, false))
+                        LoginClick();
+                });
+        }
     }
     v.SetAutoLogin(IniReadInteger(kSectionBizAgent, "AutoLogin", 0) == 1);
     v.SetNotice("");
@@ -142,8 +154,12 @@ void TLoginPresenter::OnVersionAnswer(int transportCode, const std::string& text
     ports_.view->SetNotice("");
     ports_.view->UseCompactHeight();
     ports_.view->SetLoginEnabled(true);
-    if (ports_.view->RememberPassword() && ports_.view->AutoLogin() && !upgraderStarted_)
-        LoginClick();
+    if (ports_.view->RememberPassword() && ports_.view->AutoLogin() && !upgraderStarted_) {
+        if (passwordPending_)
+            autoLoginDeferred_ = true;
+        else
+            LoginClick();
+    }
 }
 
 void TLoginPresenter::ProcessVersionDocument(const std::string& text) {
@@ -230,11 +246,14 @@ void TLoginPresenter::RememberPassword() {
     const ILoginView& v = *ports_.view;
     IniWriteInteger(kSectionBizAgent, "LogPSW", v.RememberPassword() ? 1 : 0);
     if (v.RememberPassword()) {
-        if (ports_.passwords && ports_.passwords->Save(v.PasswordText())) {
-            IniWriteString(kSectionBizAgent, "PSW", "");  // kept in the secret store instead
-        } else {
+        if (!ports_.passwords) {
             IniWriteString(kSectionBizAgent, "PSW", v.PasswordText());
+            return;
         }
+        // In the store when it keeps it, else in the file (mode 0600).
+        ports_.passwords->Save(v.PasswordText(), [password = v.PasswordText()](bool kept) {
+            IniWriteString(kSectionBizAgent, "PSW", kept ? std::string() : password);
+        });
     } else {
         // The user asked not to keep it: nowhere.
         if (ports_.passwords)

@@ -75,6 +75,7 @@ class TLoginPresenter {
     const std::string& ServiceHost() const { return host_; }
     int ServicePort() const { return port_; }
     bool Prepared() const { return prepared_; }
+    bool PasswordPending() const { return passwordPending_; }
     bool HandedOver() const { return handedOver_; }
 
   private:
@@ -96,4 +97,7 @@ class TLoginPresenter {
     bool prepared_ = false;
     bool handedOver_ = false;
     bool upgraderStarted_ = false;
+    bool passwordPending_ = false;    // the secret store has not answered yet
+    bool autoLoginDeferred_ = false;  // the automatic sign-in waits for that answer
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -11,6 +11,7 @@
 #include "client/service/WindowMessages.h"
 #include "client/shell/TxtLog.h"
 #include "client/shell/startup/ClientComposition.h"
+#include "client/shell/startup/KeychainPasswords.h"
 #include "client/shell/startup/MainWindowSeam.h"
 #include "client/shell/startup/ProgramOptions.h"
 #include "client/shell/startup/TDesktopShell.h"
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
         TClientComposition composition(
             {&loop, [] { return std::make_unique<platform::QtPeriodicTimer>(); }, nullptr,
              std::string(), true});
-        TDesktopShell shell(loop, nullptr);  // the login window: "[RUN] 启动"
+        KeychainPasswords passwords;
+        TDesktopShell shell(loop, &passwords);  // the login window: "[RUN] 启动"
         LogRun("界面平台: " + QApplication::platformName().toStdString());
         if (sandboxOff)
             LogWarn("以 root 身份运行: 浏览器沙箱已关闭 (QTWEBENGINE_DISABLE_SANDBOX=1)");

@@ -85,14 +85,23 @@ struct RecordingMainWindow : IMainWindow {
     }
 };
 
+// Answers at once, or holds its load answer back until told (`deferLoad`).
 struct MemoryPasswordStore : IPasswordStore {
     bool answers = true;
+    bool deferLoad = false;
     std::optional<std::string> kept;
-    std::optional<std::string> Load() override { return answers ? kept : std::nullopt; }
-    bool Save(const std::string& p) override {
+    std::function<void()> pendingLoad;
+    void Load(std::function<void(std::optional<std::string>)> answer) override {
+        auto run = [this, answer] { answer(answers ? kept : std::nullopt); };
+        if (deferLoad)
+            pendingLoad = run;
+        else
+            run();
+    }
+    void Save(const std::string& p, std::function<void(bool)> done) override {
         if (answers)
             kept = p;
-        return answers;
+        done(answers);
     }
     void Remove() override { kept.reset(); }
 };

@@ -492,3 +492,59 @@ TEST_F(RememberedPasswordTest, InTheFileWhenNoStoreAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RememberedPasswordTest, AutomaticSignInWaitsForTheSecretStore) {
+    MemoryPasswordStore store;
+    store.kept = "from-store";
+    store.deferLoad = true;
+    passwords = &store;
+    WriteIni("LogPSW", "1");
+    WriteIni("AutoLogin", "1");
+    WriteIni("Host", "127.0.0.1");
+    WriteIni("Port", std::to_string(servicetest::ClosedPort()));
+    Create();
+    EXPECT_TRUE(presenter->PasswordPending());
+    presenter->OnVersionAnswer(1, "");
+    EXPECT_TRUE(requests.empty());  // not before the password is known
+    store.pendingLoad();
+    EXPECT_EQ(view.password, "from-store");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, TAppUrlRequest::Enterprise);
+    Settle();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoginPresenterTest, BadConfigurationFilesLeaveTheWindowUsable) {
+    const std::string ini = dir.file("RodiZerad.ini");
+    const std::function<void()> breakers[] = {
+        [&] {
+            testsupport::WriteFile(ini,
+                                   std::string("\x00\xff\xfe[BizAgent\x01\nCompany=\x80\x81", 18));
+        },
+        [&] { std::filesystem::create_directory(ini); },  // cannot be read or written
+    };
+    for (const auto& makeBad : breakers) {
+        std::filesystem::remove_all(ini);
+        makeBad();
+        presenter.reset();
+        view = {};
+        main = {};
+        Create();
+        presenter->OnVersionAnswer(1, "");
+        EXPECT_TRUE(view.loginEnabled);
+        EXPECT_TRUE(presenter->Prepared());
+        view.company = "demo";
+        view.user = "agent1";
+        presenter->LoginClick();  // writes that go nowhere, then the look-up
+        Settle();
+        EXPECT_FALSE(box->texts().empty());  // the look-up's network message
+        box->clear();
+    }
+}
+
+}  // namespace
