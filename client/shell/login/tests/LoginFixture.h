@@ -149,12 +149,14 @@ class LoginFixture : public ShellFixture {
             requests.push_back({kind, url});
             [[maybe_unused]] TTrdGetAppURL worker(kind, url, target, {2000, 5000});
         };
-        p.startProgram = [this](const std::string& program, const std::vector<std::string>& args,
-                                std::string&) {
-            started.push_back(program);
-            startedArgs = args;
-            return true;
-        };
+        if (!realStart) {
+            p.startProgram = [this](const std::string& program,
+                                    const std::vector<std::string>& args, std::string&) {
+                started.push_back(program);
+                startedArgs = args;
+                return true;
+            };
+        }
         p.programFolder = programDir;
         p.programPath = programDir + "quorvel";
         p.settleDataFolder = [] {};
@@ -196,4 +198,5 @@ class LoginFixture : public ShellFixture {
     std::vector<std::string> startedArgs;
     std::string programDir;
     int exits = 0;
+    bool realStart = false;  // start the upgrader for real
 };

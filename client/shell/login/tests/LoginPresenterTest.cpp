@@ -548,3 +548,23 @@ TEST_F(LoginPresenterTest, BadConfigurationFilesLeaveTheWindowUsable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoginPresenterTest, AnUpgraderThatIsNotExecutableIsReportedAndNothingElseChanges) {
+    UseDemo(R"([{"Ver":"2.0.0.0","Path":"quorvel"}])");
+    testsupport::WriteFile(programDir + kUpgraderFileName, "not a program");
+    realStart = true;
+    Create();
+    presenter->StartUp();
+    Settle();
+    ASSERT_EQ(box->texts().size(), 1u);
+    EXPECT_NE(box->texts()[0].find("not an executable file"), std::string::npos);
+    EXPECT_NE(logText().find("<ERROR> 启动版本升级程序失败: "), std::string::npos);
+    EXPECT_TRUE(view.loginEnabled);
+    presenter->LoginClick();  // the sign-in still works: it prepares first
+    EXPECT_TRUE(presenter->Prepared());
+    Settle();
+}
+
+}  // namespace
