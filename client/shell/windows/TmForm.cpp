@@ -3,13 +3,16 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <utility>
 
 #include "client/shell/windows/TfmNewVer.h"
 
@@ -169,6 +172,14 @@ void TmForm::CloseForGood() {
     if (newVer_)
         newVer_->close();
     close();
+}
+
+void TmForm::showEvent(QShowEvent* event) {
+    if (!std::exchange(placed_, true)) {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    QWidget::showEvent(event);
 }
 
 void TmForm::mousePressEvent(QMouseEvent* event) {

@@ -47,6 +47,7 @@ class TmForm : public QWidget, public ILoginView {
     void CloseForGood();
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -62,4 +63,5 @@ class TmForm : public QWidget, public ILoginView {
     QLabel* slTick_;
     TfmNewVer* newVer_ = nullptr;
     bool closing_ = false;
+    bool placed_ = false;  // centred on the screen at its first showing
 };

@@ -60,6 +60,9 @@ TEST_F(ShellWindowsTest, LoginWindowThroughItsStates) {
     EXPECT_EQ(form.windowTitle(), "用户登录");
     EXPECT_EQ(form.size(), QSize(427, 270));
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    const QPoint offCentre =
+        form.geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 8);  // centred, give or take the frame
     EXPECT_EQ(Child<QLineEdit>(form, "eCompanyID")->text(), "demo");
     EXPECT_EQ(Child<QLineEdit>(form, "ePSW")->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(Child<QCheckBox>(form, "cbLogPSW")->isChecked());
