@@ -2,7 +2,7 @@
 // --sign-in, process start to the main window shown after an automatic sign-in
 // against the demo service on loopback. Each run has a fresh data folder.
 //
-//   quorvel-startup-timing [--runs N] [--sign-in]
+//   quorvel-startup-timing [--runs N] [--sign-in] [--platform offscreen|xcb]
 #include <signal.h>
 
 #include <algorithm>
@@ -36,12 +36,15 @@ void Report(const char* what, std::vector<double> ms) {
 int main(int argc, char** argv) {
     int runs = 10;
     bool signIn = false;
+    std::string platform = "offscreen";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--sign-in")
             signIn = true;
+        else if (a == "--platform" && i + 1 < argc)
+            platform = argv[++i];
     }
     const char* dir = std::getenv("QUORVEL_PROGRAM_DIR");
     const std::string program =
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
         ChildProcess client({program}, {{"HOME", home.path()},
                                         {"XDG_RUNTIME_DIR", runtime.path()},
                                         {"XDG_CONFIG_HOME", home.path() + "/.config"},
-                                        {"QT_QPA_PLATFORM", "offscreen"},
+                                        {"QT_QPA_PLATFORM", platform},
                                         {"QUORVEL_REPORT_SHOWN", "1"},
                                         {"PENDREL_NO_MESSAGE_BOX", "1"},
                                         {"CAUBOX_CONTROL", runtime.path() + "/caubox.sock"}});
