@@ -150,6 +150,10 @@ TEST_F(ShellWindowsTest, AboutWindowShowsTheVersionAndTheContext) {
     EXPECT_EQ(Child<QLabel>(about, "lbSales")->toolTip(), "http://provider/");
     Screenshot(about, "about");
 
+    // This program carries the build's version note.
+    TfmAbout own(platform::ProgramVersion());
+    EXPECT_EQ(Child<QLabel>(own, "sVer")->text(), "Ver " QUORVEL_TEST_PROJECT_VERSION);
+
     // A program file without a version note, and no provider yet.
     SignInContext() = {};
     TfmAbout bare(platform::ReadFileVersion("/bin/true"));
@@ -173,6 +177,25 @@ TEST_F(ShellWindowsTest, NewVersionWindowSitsAtTheBottomRight) {
     Child<QPushButton>(w, "btnUpgrade")->click();
     EXPECT_EQ(upgraded, "{\"State\":1000,\"n\":2}");
     Screenshot(w, "new-version");
+}
+
+TEST_F(ShellWindowsTest, LoginWindowKeepsOneNewVersionWindow) {
+    TmForm form;
+    std::vector<std::string> upgrades;
+    form.OnUpgrade = [&](const std::string& doc) { upgrades.push_back(doc); };
+    form.ShowNewVersion("first");
+    form.ShowNewVersion("second");
+    const auto windows = QApplication::topLevelWidgets();
+    const auto count = std::count_if(windows.begin(), windows.end(), [](QWidget* w) {
+        return w->objectName() == "fmNewVer" && w->isVisible();
+    });
+    EXPECT_EQ(count, 1);
+    for (QWidget* w : windows) {
+        if (w->objectName() == "fmNewVer")
+            Child<QPushButton>(*w, "btnUpgrade")->click();
+    }
+    EXPECT_EQ(upgrades, std::vector<std::string>{"second"});
+    form.CloseForGood();
 }
 
 }  // namespace
