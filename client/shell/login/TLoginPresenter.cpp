@@ -151,6 +151,9 @@ void TLoginPresenter::OnVersionAnswer(int transportCode, const std::string& text
     }
     if (handedOver_)
         return;  // the hidden login window stays out of the agent's way
+    // An answer ends any countdown still running from an earlier failure.
+    flags.countdown = false;
+    ports_.view->SetTickVisible(false);
     ports_.view->SetNotice("");
     ports_.view->UseCompactHeight();
     ports_.view->SetLoginEnabled(true);

@@ -83,6 +83,8 @@ TEST_F(ShellWindowsTest, LoginWindowThroughItsStates) {
 
     presenter.OnVersionAnswer(1, "");
     EXPECT_TRUE(Child<QPushButton>(form, "btnLogin")->isEnabled());
+    EXPECT_TRUE(Child<QLabel>(form, "slTick")->isHidden());
+    EXPECT_FALSE(StartupFlags().countdown);
     EXPECT_EQ(form.height(), 254);
     Screenshot(form, "login-ready");
     presenter.OnSignInProgress(1004, "用户名或密码错误(1004).");
