@@ -17,16 +17,13 @@
 #include <QTimer>
 
 #include "AgentLineProtocol.h"
-#include "HeadlessNotifier.h"
 #include "SignInOptions.h"
 #include "StdinLineReader.h"
 #include "client/agent/TRodiZerad.h"
-#include "client/service/CallerInfoRequester.h"
-#include "client/service/UploadWorkerFactory.h"
-#include "client/service/WorkerLog.h"
 #include "client/service/WorkerShared.h"
 #include "client/shell/Configuration.h"
 #include "client/shell/TxtLog.h"
+#include "client/shell/startup/ClientComposition.h"
 #include "platform/Paths.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtPeriodicTimer.h"
@@ -138,19 +135,14 @@ int RunAgentCommand(int argc, char** argv) {
     });
 
     platform::QtMessageLoop loop;
-    HeadlessNotifierFactory notifiers(loop);
-    TCallerInfoRequester callerInfo;
-    TUploadWorkerFactory uploadWorkers;
-    TAgentPorts ports;
-    ports.createTimer = [] { return std::make_unique<platform::QtPeriodicTimer>(); };
-    ports.notifiers = &notifiers;
-    ports.programFolder = options.programDir;
     const bool signIn = options.signIn.requested;
-    if (signIn) {
-        ports.callerInfo = &callerInfo;
-        ports.uploadWorkers = &uploadWorkers;
-    }
-    auto agent = std::make_unique<TRodiZerad>(std::move(ports));
+    TCompositionOptions composed;
+    composed.loop = &loop;
+    composed.createTimer = [] { return std::make_unique<platform::QtPeriodicTimer>(); };
+    composed.programFolder = options.programDir;
+    composed.withServices = signIn;
+    TClientComposition composition(std::move(composed));
+    TRodiZerad* agent = &composition.Agent();
     int status = 0;
     bool answered = false;    // the sign-in's first answer arrived
     bool endOfInput = false;  // input ended while the sign-in was open
@@ -230,11 +222,7 @@ int RunAgentCommand(int argc, char** argv) {
             status = loopStatus;
     }
     unanswered.stop();
-    SetClosing();
-    agent->CloseAgent();
-    agent.reset();
-    WaitForOneShotWorkers(15000);
-    DetachWorkerLog();
+    composition.Shutdown();
     SetProcessLog(nullptr);
     std::fflush(stdout);
     close(g_signalPipe[0]);

@@ -1,4 +1,4 @@
-#include "HeadlessNotifier.h"
+#include "client/shell/startup/HeadlessNotifier.h"
 
 #include "client/agent/SilentCallNotifier.h"
 

@@ -1,0 +1,41 @@
+#include "client/shell/login/MatchOrganization.h"
+
+#include <cctype>
+#include <vector>
+
+#include "platform/Text.h"
+
+namespace {
+
+bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MatchOrganization(const std::string& nickName, std::string& organization) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 0; i < organization.size(); ++i) {
+        if (organization[i] == '|')
+            starts.push_back(i + 1);
+    }
+    const std::string nick = platform::Trim(nickName);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : organization.size();
+        const std::string item = organization.substr(starts[k], end - starts[k]);
+        const std::string name = item.substr(0, item.find('_'));
+        if (EqualsIgnoringAsciiCase(platform::Trim(name), nick)) {
+            organization = organization.substr(starts[k]);
+            return true;
+        }
+    }
+    organization = organization.substr(starts.back());
+    return false;
+}

@@ -1,0 +1,53 @@
+#include "client/shell/login/SignInAddresses.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "client/service/ApiSignature.h"
+#include "client/shell/Configuration.h"
+
+std::string EncodeUserAccount(std::string_view account) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr std::string_view kKept = "!$'()*-.@_";
+    std::string out;
+    for (const char ch : account) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b < 0x80 && std::isalnum(b)) || kKept.find(ch) != std::string_view::npos) {
+            out += ch;
+        } else if (ch == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string EnterpriseLookupUrl(const std::string& host, int port, const std::string& account) {
+    // Signed as typed; on the wire, what a URL cannot carry as it is is escaped,
+    // and the service checks the signature over the decoded value.
+    const std::string signedText = "M=1021&EnterpriseID=" + account;
+    return "http://" + host + ":" + std::to_string(port) + "/api.aspx?KEY=" + Md5Hex(signedText) +
+           "&M=1021&EnterpriseID=" + PercentEncodeQueryValue(account);
+}
+
+std::string AppLoginUrl(const std::string& base, const std::string& enterpriseId, int r,
+                        const std::string& userAccount, const std::string& password, int appId) {
+    const std::string signedText = "M=2001&EnterpriseID=" + enterpriseId;
+    std::string digest = Md5Hex(password);
+    if (appId == 100) {
+        std::transform(digest.begin(), digest.end(), digest.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    }
+    return base + "?KEY=" + Md5Hex(signedText) + "&" + signedText + "&R=" + std::to_string(r) +
+           "&UserAccount=" + EncodeUserAccount(userAccount) + "&PWD=" + digest;
+}
+
+std::string VersionDocumentUrl() {
+    const std::string configured = IniReadString(kSectionBizAgent, "urlVerInfo", "");
+    if (!configured.empty())
+        return configured;
+    return std::string("http://") + kBuiltInVersionHost + kVersionDocumentPath;
+}

@@ -1,0 +1,296 @@
+#include "client/shell/login/TLoginPresenter.h"
+
+#include <utility>
+
+#include "client/service/WindowMessages.h"
+#include "client/service/WorkerShared.h"
+#include "client/shell/Configuration.h"
+#include "client/shell/SignInContext.h"
+#include "client/shell/TxtLog.h"
+#include "client/shell/login/SignInAddresses.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/ProcessLaunch.h"
+
+namespace {
+
+constexpr int kCountdownSeconds = 10;
+
+}  // namespace
+
+TLoginPresenter::TLoginPresenter(TLoginPorts ports)
+    : ports_(std::move(ports)),
+      target_(*ports_.loop, [this](platform::Message& m) { Dispatch(m); }) {
+    if (!ports_.clock)
+        ports_.clock = &platform::ProcessClock();
+    if (!ports_.startRequest) {
+        ports_.startRequest = [](TAppUrlRequest kind, const std::string& url,
+                                 platform::TargetHandle target) {
+            [[maybe_unused]] TTrdGetAppURL worker(kind, url, target);
+        };
+    }
+    if (!ports_.readVersion)
+        ports_.readVersion = platform::ReadFileVersion;
+    if (!ports_.startProgram)
+        ports_.startProgram = platform::StartDetached;
+    if (ports_.programFolder.empty())
+        ports_.programFolder = platform::ProgramFolder();
+    if (ports_.programPath.empty())
+        ports_.programPath = platform::JoinPath(ports_.programFolder, "quorvel");
+    if (!ports_.settleDataFolder)
+        ports_.settleDataFolder = [] { InitDataFolder("Quorvel"); };
+
+    ports_.settleDataFolder();
+    ILoginView& v = *ports_.view;
+    v.SetCompanyText(IniReadString(kSectionBizAgent, "Company", ""));
+    v.SetUserText(IniReadString(kSectionBizAgent, "User", ""));
+    const bool remember = IniReadInteger(kSectionBizAgent, "LogPSW", 0) == 1;
+    v.SetRememberPassword(remember);
+    if (remember) {
+        v.SetPasswordText(IniReadString(kSectionBizAgent, "PSW", ""));
+        if (ports_.passwords) {
+            // The store's answer replaces the file's; an automatic sign-in waits for it.
+            passwordPending_ = true;
+            ports_.passwords->Load(
+                [this, alive = std::weak_ptr<bool>(alive_)](std::optional<std::string> kept) {
+                    if (alive.expired())
+                        return;
+                    passwordPending_ = false;
+                    if (kept && !kept->empty())
+                        ports_.view->SetPasswordText(*kept);
+                    if (std::exchange(autoLoginDeferred_, false))
+                        LoginClick();
+                });
+        }
+    }
+    v.SetAutoLogin(IniReadInteger(kSectionBizAgent, "AutoLogin", 0) == 1);
+    v.SetNotice("");
+    if (TTxtLog* log = ProcessLog())
+        log->WriteLog("[RUN] 启动");
+    if (ports_.timer)
+        ports_.timer->start(1000, [this] { TimerTick(); });
+}
+
+TLoginPresenter::~TLoginPresenter() {
+    if (ports_.timer)
+        ports_.timer->stop();
+}
+
+void TLoginPresenter::Dispatch(platform::Message& msg) {
+    const int code = static_cast<int>(msg.wParam);
+    switch (msg.number) {
+        case WM_TRD_VERINFO:
+            OnVersionAnswer(code, msg.text());
+            break;
+        case WM_TRD_ENTERPRISE:
+            OnEnterpriseAnswer(code, msg.text());
+            break;
+        case WM_TRD_APPLOGIN:
+            OnAppLoginAnswer(code, msg.text());
+            break;
+        default:
+            break;
+    }
+}
+
+void TLoginPresenter::StartUp() {
+    ports_.view->SetTickVisible(false);
+    ports_.view->SetLoginEnabled(false);
+    StartVersionCheck();
+}
+
+void TLoginPresenter::StartVersionCheck() {
+    const std::string url = VersionDocumentUrl();
+    LogRun("正在检查版本");
+    try {
+        ports_.startRequest(TAppUrlRequest::VerInfo, url, handle());
+    } catch (const std::exception& e) {
+        // No thread: answer as a failed request, so the countdown retries.
+        OnVersionAnswer(-1, std::string("线程启动失败:") + e.what());
+    }
+}
+
+void TLoginPresenter::TimerTick() {
+    if (!ports_.timer)
+        ports_.timer = std::make_unique<platform::ManualTimer>();
+    ports_.timer->stop();
+    TStartupFlags& flags = StartupFlags();
+    if (flags.countdown) {
+        const auto elapsed = (ports_.clock->now().toMsecs() - countdownStart_.toMsecs()) / 1000;
+        const auto left = kCountdownSeconds - elapsed;
+        if (left > 0) {
+            ports_.view->SetTickText(std::to_string(left));
+        } else {
+            ports_.view->SetTickVisible(false);
+            ports_.view->SetNotice("正在重连...");
+            flags.countdown = false;
+            StartVersionCheck();
+        }
+    }
+    ports_.timer->start(1000, [this] { TimerTick(); });
+}
+
+void TLoginPresenter::OnVersionAnswer(int transportCode, const std::string& text) {
+    TStartupFlags& flags = StartupFlags();
+    if (transportCode != 1) {
+        LogError("<检查自动升级信息时-网络错误> " + text);
+        if (flags.startUp && !handedOver_) {
+            ports_.view->SetNotice("连接外网失败-网络错误");
+            countdownStart_ = ports_.clock->now();
+            ports_.view->SetTickText(std::to_string(kCountdownSeconds));
+            ports_.view->SetTickVisible(true);
+            flags.countdown = true;
+        }
+        return;
+    }
+    if (!text.empty()) {
+        ProcessVersionDocument(text);
+    } else if (flags.startUp && !handedOver_) {
+        // Without a document the sign-in still needs its preparation.
+        PrepareSignIn();
+    }
+    if (handedOver_)
+        return;  // the hidden login window stays out of the agent's way
+    // An answer ends any countdown still running from an earlier failure.
+    flags.countdown = false;
+    ports_.view->SetTickVisible(false);
+    ports_.view->SetNotice("");
+    ports_.view->UseCompactHeight();
+    ports_.view->SetLoginEnabled(true);
+    if (ports_.view->RememberPassword() && ports_.view->AutoLogin() && !upgraderStarted_) {
+        if (passwordPending_)
+            autoLoginDeferred_ = true;
+        else
+            LoginClick();
+    }
+}
+
+void TLoginPresenter::ProcessVersionDocument(const std::string& text) {
+    const bool startUp = StartupFlags().startUp && !handedOver_;
+    const TVersionDocument doc = ParseVersionDocument(text);
+    if (doc.State != 1000) {
+        LogError("读取版本返回状态码:" + std::to_string(doc.State) + " 错误,版本检查失败.");
+        if (startUp)
+            PrepareSignIn();
+        return;
+    }
+    host_ = doc.urlRealHostIP;
+    port_ = doc.urlRealHostPort;
+    if (!HasNewerVersion(doc, ports_.programFolder, ports_.readVersion)) {
+        if (startUp)
+            PrepareSignIn();
+        return;
+    }
+    if (!startUp) {
+        ports_.view->ShowNewVersion(text);
+        return;
+    }
+    if (platform::FileExists(UpgraderPath())) {
+        LogRun("-- 退出，启动时自动升级 --");
+        StartUpgrader(text);
+    } else {
+        LogWarn(std::string("版本升级程序 ") + kUpgraderFileName + " 不存在");
+        PrepareSignIn();
+    }
+}
+
+std::string TLoginPresenter::UpgraderPath() const {
+    return platform::JoinPath(ports_.programFolder, kUpgraderFileName);
+}
+
+void TLoginPresenter::StartUpgrader(const std::string& document) {
+    std::string error;
+    if (ports_.startProgram(UpgraderPath(), UpgraderArguments(ports_.programPath, document),
+                            error)) {
+        upgraderStarted_ = true;
+        return;
+    }
+    LogError("启动版本升级程序失败: " + error);
+    platform::ShowMessageBox(error);
+}
+
+void TLoginPresenter::UpgradeFromNewVersionWindow(const std::string& document) {
+    if (platform::FileExists(UpgraderPath())) {
+        LogRun("--退出-运行中版本升级!");
+        StartUpgrader(document);
+    } else {
+        LogWarn("版本升级程序不存在 " + UpgraderPath());
+    }
+}
+
+void TLoginPresenter::PrepareSignIn() {
+    if (prepared_)
+        return;
+    prepared_ = true;
+    ILoginView& v = *ports_.view;
+    if (!platform::FileExists(ConfigFilePath())) {
+        v.HideWindow();
+        v.ShowFirstRunSettings();
+    }
+    v.ShowWindow();
+    if (host_.empty()) {
+        host_ = IniReadString(kSectionBizAgent, "Host", kDefaultServiceHost);
+        port_ = IniReadInteger(kSectionBizAgent, "Port", kDefaultServicePort);
+    }
+    ServiceHostPort() = host_ + ":" + std::to_string(port_);
+    if (ports_.mainWindow)
+        ports_.mainWindow->PrepareAgent(host_, port_);
+    org_ = IniReadString(kSectionBizAgent, "Org", "");
+    urlAPPLogin_ = IniReadString(kSectionBizAgent, "urlAPPLogin", "");
+    v.SetCompanyText(IniReadString(kSectionBizAgent, "Company", ""));
+    v.SetUserText(IniReadString(kSectionBizAgent, "User", ""));
+    if (ports_.mainWindow) {
+        ports_.mainWindow->SetSignInListener(
+            [this](int code, const std::string& text) { OnSignInProgress(code, text); });
+    }
+}
+
+void TLoginPresenter::RememberPassword() {
+    const ILoginView& v = *ports_.view;
+    IniWriteInteger(kSectionBizAgent, "LogPSW", v.RememberPassword() ? 1 : 0);
+    if (v.RememberPassword()) {
+        if (!ports_.passwords) {
+            IniWriteString(kSectionBizAgent, "PSW", v.PasswordText());
+            return;
+        }
+        // In the store when it keeps it, else in the file (mode 0600).
+        ports_.passwords->Save(v.PasswordText(), [password = v.PasswordText()](bool kept) {
+            IniWriteString(kSectionBizAgent, "PSW", kept ? std::string() : password);
+        });
+    } else {
+        // The user asked not to keep it: nowhere.
+        if (ports_.passwords)
+            ports_.passwords->Remove();
+        IniWriteString(kSectionBizAgent, "PSW", "");
+    }
+}
+
+void TLoginPresenter::LoginClick() {
+    if (!prepared_)
+        PrepareSignIn();
+    const ILoginView& v = *ports_.view;
+    IniWriteString(kSectionBizAgent, "Company", v.CompanyText());
+    IniWriteString(kSectionBizAgent, "User", v.UserText());
+    RememberPassword();
+    IniWriteInteger(kSectionBizAgent, "AutoLogin", v.AutoLogin() ? 1 : 0);
+    const std::string url = EnterpriseLookupUrl(host_, port_, v.CompanyText());
+    try {
+        ports_.startRequest(TAppUrlRequest::Enterprise, url, handle());
+    } catch (const std::exception& e) {
+        OnEnterpriseAnswer(-1, std::string("线程启动失败:") + e.what());
+    }
+}
+
+void TLoginPresenter::ShowLoginError(const std::string& text) {
+    ports_.view->HideWindow();
+    platform::ShowMessageBox(text);
+    ports_.view->SetNotice("");
+    ports_.view->ShowWindow();
+}
+
+void TLoginPresenter::Cancel() {
+    SetClosing();
+    LogRun("--取消登录 --> 退出--");
+    if (ports_.exitProgram)
+        ports_.exitProgram();
+}

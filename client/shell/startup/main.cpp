@@ -1,0 +1,137 @@
+// quorvel: the desktop client.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "client/service/WindowMessages.h"
+#include "client/shell/TxtLog.h"
+#include "client/shell/startup/ClientComposition.h"
+#include "client/shell/startup/KeychainPasswords.h"
+#include "client/shell/startup/MainWindowSeam.h"
+#include "client/shell/startup/ProgramOptions.h"
+#include "client/shell/startup/TDesktopShell.h"
+#include "client/shell/startup/TerminationSignals.h"
+#include "platform/FileVersion.h"
+#include "platform/Paths.h"
+#include "platform/SingleInstance.h"
+#include "platform/qt/QtMessageLoop.h"
+#include "platform/qt/QtPeriodicTimer.h"
+
+namespace {
+
+// For the start-up timing program and the program's tests: with
+// QUORVEL_REPORT_SHOWN set, a line on standard output when the login window has
+// been shown and another when the main window has taken over; with the value
+// "exit" the program then leaves.
+void ReportProgress(TDesktopShell& shell, QObject& owner) {
+    const char* report = std::getenv("QUORVEL_REPORT_SHOWN");
+    if (!report || !*report)
+        return;
+    const bool exit = std::string(report) == "exit";
+    QTimer::singleShot(0, &owner, [&shell] {
+        std::fprintf(stdout, "quorvel: login window shown\n");
+        std::fflush(stdout);
+    });
+    auto* poll = new QTimer(&owner);
+    QObject::connect(poll, &QTimer::timeout, &owner, [&shell, poll, exit] {
+        if (!shell.Presenter().HandedOver())
+            return;
+        poll->stop();
+        std::fprintf(stdout, "quorvel: main window shown\n");
+        std::fflush(stdout);
+        if (exit)
+            shell.ExitProgram();
+    });
+    poll->start(5);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const TProgramOptions options =
+        ParseProgramOptions(std::vector<std::string>(argv, argv + argc));
+    if (options.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "quorvel " << platform::ProgramVersion().text() << "\n";
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::cerr << "quorvel: " << options.error << "\n" << UsageText();
+        return 2;
+    }
+
+    // Before the application object: the display platform and the browser sandbox.
+    const std::string forcedPlatform = ChooseQtPlatform(
+        std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"), std::getenv("QT_QPA_PLATFORM"));
+    if (!forcedPlatform.empty())
+        setenv("QT_QPA_PLATFORM", forcedPlatform.c_str(), 1);
+    const bool sandboxOff =
+        MustDisableBrowserSandbox(geteuid(), std::getenv("QTWEBENGINE_DISABLE_SANDBOX"));
+    if (sandboxOff)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    // ---- Process-wide browser engine set-up goes here, before the application
+    // ---- object: webhost::PrepareBrowserEngine() (the local file scheme).
+
+    // A second start asks the first to come forward and ends: no window, no log.
+    platform::TSingleInstance guard;
+    if (guard.Claim() == platform::TSingleInstance::Outcome::OtherRunning)
+        return 0;
+
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TTxtLog log;
+    log.LogName = "RodiZerad";
+    log.LogDir = "Log";
+    SetProcessLog(&log);
+
+    int status = 0;
+    {
+        platform::QtMessageLoop loop;
+        TClientComposition composition(
+            {&loop, [] { return std::make_unique<platform::QtPeriodicTimer>(); }, nullptr,
+             std::string(), true});
+        KeychainPasswords passwords;
+        TDesktopShell shell(loop, &passwords);  // the login window: "[RUN] 启动"
+        LogRun("界面平台: " + QApplication::platformName().toStdString());
+        if (sandboxOff)
+            LogWarn("以 root 身份运行: 浏览器沙箱已关闭 (QTWEBENGINE_DISABLE_SANDBOX=1)");
+        if (!guard.problem().empty())
+            LogWarn("单实例保护未启用: " + guard.problem());
+
+        TMainWindow main =
+            CreateMainWindow(composition.Agent(), shell, [&shell] { shell.ExitProgram(); });
+        shell.SetMainWindow(main.window, main.widget.get());
+        shell.OnShutdown = [&] {
+            LogRun("--退出--");
+            main.widget->hide();
+            composition.Shutdown();
+        };
+
+        platform::MessageTarget secondStart(loop,
+                                            [&](platform::Message&) { shell.BringForward(); });
+        guard.Listen(secondStart.handle(), WM_SHOW_MAIN);
+        TerminationSignals terminationSignals([&] {
+            LogRun("收到结束信号");
+            shell.ExitProgram();
+        });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, [&] {
+            LogRun("桌面会话结束");
+            shell.ExitProgram();
+        });
+
+        shell.StartUp();
+        ReportProgress(shell, app);
+        status = app.exec();
+        shell.ExitProgram();
+    }
+    SetProcessLog(nullptr);
+    return status;
+}

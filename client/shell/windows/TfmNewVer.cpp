@@ -1,0 +1,37 @@
+#include "client/shell/windows/TfmNewVer.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TfmNewVer::TfmNewVer(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+    setObjectName("fmNewVer");
+    setWindowTitle("版本升级提示");
+    setFixedSize(279, 114);
+    auto* found = new QLabel("发现新版本！", this);
+    found->setObjectName("lbFound");
+    found->setStyleSheet("font-weight: bold; color: #c0392b;");
+    auto* advice = new QLabel("请结束当前工作，升级新版本。", this);
+    auto* button = new QPushButton("升级新版本", this);
+    button->setObjectName("btnUpgrade");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(found);
+    layout->addWidget(advice);
+    layout->addWidget(button, 0, Qt::AlignRight);
+    connect(button, &QPushButton::clicked, this, [this] {
+        if (OnUpgrade)
+            OnUpgrade(document_);
+    });
+}
+
+void TfmNewVer::ShowDocument(const std::string& document) {
+    document_ = document;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.right() + 1 - width(), area.bottom() + 1 - height());
+    }
+    show();
+    raise();
+}
