@@ -12,6 +12,7 @@
 
 #include "client/webhost/IMainView.h"
 #include "client/webhost/MainWindowPresenter.h"
+#include "client/webhost/windows/TfmIEWeb.h"
 
 class QAction;
 class QComboBox;
