@@ -18,6 +18,8 @@ class IPopupBrowser {
     // Set by the owner. OnBeforeNavigate returns true to cancel the navigation.
     std::function<bool(const std::string& url)> OnBeforeNavigate;
     std::function<void()> OnLoadEnd;
+    // The main frame goes to another address (a navigation that was not cancelled).
+    std::function<void(const std::string& url)> OnMainFrameNavigation;
     // The page's renderer process ended (crashed or was killed).
     std::function<void()> OnRendererGone;
 };

@@ -30,6 +30,7 @@ TCallDialog::TCallDialog(TCallDialogs& owner, int id, int numberKind, const std:
     browser.OnBeforeNavigate = [this](const std::string& url) { return BeforeNavigate(url); };
     browser.OnLoadEnd = [this] { DoLoadEnd(id_); };
     browser.OnRendererGone = [this] { RendererGone(); };
+    browser.OnMainFrameNavigation = [this](const std::string& url) { PageLeaving(url); };
     SetCall(numberKind, number);
     pageRequested_ = false;
     ready_ = false;
@@ -43,6 +44,7 @@ TCallDialog::~TCallDialog() {
         browser.OnBeforeNavigate = nullptr;
         browser.OnLoadEnd = nullptr;
         browser.OnRendererGone = nullptr;
+        browser.OnMainFrameNavigation = nullptr;
     }
 }
 
@@ -173,6 +175,17 @@ bool TCallDialog::BeforeNavigate(const std::string& url) {
                     " Handle:" + std::to_string(id_));
             return true;
     }
+}
+
+void TCallDialog::PageLeaving(const std::string& url) {
+    if (!ready_)
+        return;
+    // The next page has to say again that it is ready; until then events are held.
+    ready_ = false;
+    const std::string text = "会话页面转到新地址，等待新页面准备好 Handle:" + std::to_string(id_) +
+                             " " + url.substr(0, 200);
+    LogWarn(text);
+    owner_.host_.AppendLogView(text);
 }
 
 void TCallDialog::RendererGone() {

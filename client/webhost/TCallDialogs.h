@@ -47,6 +47,7 @@ class TCallDialog {
     void UpdateCaption();
     bool BeforeNavigate(const std::string& url);
     void RendererGone();
+    void PageLeaving(const std::string& url);
     void Execute(const std::string& script);
 
     TCallDialogs& owner_;

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -94,8 +96,11 @@ long long CpuTicks(pid_t pid) {
     return utime + stime;
 }
 
+// Lets the event loop run, blocked while there is nothing to do, for `ms` milliseconds.
 void Settle(int ms) {
-    WaitUntil([] { return false; }, ms);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 int Latency(int calls, const std::string& dataFolder) {

@@ -201,6 +201,20 @@ TEST_F(CallDialogsTest, CrashReloadsAreCountedPerMinute) {
     EXPECT_TRUE(host_.Pane(id).failure.empty());
 }
 
+TEST_F(CallDialogsTest, APageThatNavigatesAwayHoldsEventsUntilTheNextPageIsReady) {
+    const int id = dialogs_.OpenPopup(0, "1");
+    EXPECT_FALSE(Browser(id).Navigate(kUrl + "&RANDOM=123"));  // its own load
+    Browser(id).Navigate(kReady);
+    dialogs_.FireToCurrent(2, "a");
+    EXPECT_FALSE(Browser(id).Navigate("http://127.0.0.1:8081/elsewhere.aspx"));
+    EXPECT_FALSE(dialogs_.FindPopup(id)->Ready());
+    EXPECT_EQ(host_.logView.back().rfind("会话页面转到新地址", 0), 0u);
+    dialogs_.FireToCurrent(6, "");
+    EXPECT_EQ(Browser(id).scripts.size(), 1u);
+    Browser(id).Navigate(kReady);
+    EXPECT_EQ(Browser(id).scripts.back(), "onKTAEvent(6,11,'');");
+}
+
 TEST_F(CallDialogsTest, ANeverReadyPageKeepsItsEventsAndTheManagerFreesThem) {
     auto dialogs = std::make_unique<TCallDialogs>(host_, clock_, kUrl);
     const int id = dialogs->OpenPopup(0, "1");

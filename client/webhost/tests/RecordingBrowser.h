@@ -19,9 +19,14 @@ class RecordingBrowser : public IPopupBrowser {
     void RunScript(const std::string& script) override { scripts.push_back(script); }
 
     // A navigation by the page; returns whether it was cancelled.
+    // A main-frame navigation by the page; returns whether it was cancelled.
     bool Navigate(const std::string& url) {
         auto handler = OnBeforeNavigate;  // the pane may go while it runs
-        return handler ? handler(url) : false;
+        if (handler && handler(url))
+            return true;
+        if (auto leaving = OnMainFrameNavigation)
+            leaving(url);
+        return false;
     }
     void FinishLoad() {
         auto handler = OnLoadEnd;

@@ -11,12 +11,15 @@ namespace webhost {
 BridgePage::BridgePage(QWebEngineProfile* profile, IPopupBrowser& owner, QObject* parent)
     : QWebEnginePage(profile, parent), owner_(owner) {}
 
-bool BridgePage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
-    if (!owner_.OnBeforeNavigate)
-        return true;
+bool BridgePage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
     // The engine percent-encodes the command's JSON; the parser decodes it once.
-    const auto handler = owner_.OnBeforeNavigate;
-    return !handler(url.toEncoded().toStdString());
+    const std::string text = url.toEncoded().toStdString();
+    if (const auto handler = owner_.OnBeforeNavigate; handler && handler(text))
+        return false;
+    if (isMainFrame)
+        if (const auto leaving = owner_.OnMainFrameNavigation)
+            leaving(text);
+    return true;
 }
 
 WebEngineBrowser::WebEngineBrowser(QWidget* parent) : QWebEngineView(parent) {

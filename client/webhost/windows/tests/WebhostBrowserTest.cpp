@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -211,6 +212,44 @@ TEST_F(WebhostBrowserTest, TheFileSchemeListsTheDataFolderAndRefusesWhatLiesOuts
         EXPECT_TRUE(text.contains(QStringLiteral("not found"))) << refused << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("Password=secret")));
     }
+}
+
+TEST_F(WebhostBrowserTest, TheWindowKeepsRunningWhenClosedAndItsLastTabStays) {
+    SignIn();
+    ASSERT_TRUE(WaitReady(11));
+    QTabWidget* tabs = window_->PopupTabs();
+    emit tabs->tabCloseRequested(0);
+    EXPECT_EQ(tabs->count(), 1) << "the last tab refuses to close";
+
+    agent_.OnDevEvent(3, 0, "13800138000");  // reuses the finished initial pop-up
+    agent_.OnDevEvent(3, 0, "13900001111");
+    ASSERT_TRUE(WaitUntil([&] { return tabs->count() == 2; }));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral(">13800138000"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral(">13900001111"));
+    emit tabs->tabCloseRequested(1);
+    ASSERT_TRUE(WaitUntil([&] { return tabs->count() == 1; }));
+    EXPECT_EQ(window_->Presenter().Popups()->Current(), nullptr);
+
+    // Closing hides into the tray, or minimises where there is none; the window stays.
+    window_->close();
+    QCoreApplication::processEvents();
+    if (window_->TrayAvailable())
+        EXPECT_FALSE(window_->isVisible());
+    else
+        EXPECT_TRUE(window_->isMinimized());
+    EXPECT_FALSE(window_->Presenter().Exited());
+
+    // The playback window only hides when closed.
+    window_->PlayRecording("about:blank");
+    TfmIEWeb* playback = window_->PlaybackWindow();
+    ASSERT_NE(playback, nullptr);
+    EXPECT_TRUE(playback->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(playback->pos(), QPoint(423, 256));
+    playback->close();
+    EXPECT_FALSE(playback->isVisible());
+    window_->PlayRecording("about:blank");
+    EXPECT_EQ(window_->PlaybackWindow(), playback) << "one playback window, used again";
+    EXPECT_TRUE(playback->isVisible());
 }
 
 }  // namespace
