@@ -591,11 +591,12 @@ void MainWindowPresenter::RequestDialPad() {
         OnDialPadRequested();
 }
 
-void MainWindowPresenter::RequestPhoneSimulator(int left, int top, int clientWidth, int simWidth,
+void MainWindowPresenter::RequestPhoneSimulator(int left, int top, int clientWidth,
                                                 int screenWidth) {
     if (OnPhoneSimulatorRequested)
-        OnPhoneSimulatorRequested(
-            PhoneSimulatorPosition(left, top, clientWidth, simWidth, screenWidth));
+        OnPhoneSimulatorRequested(TSimulatorAnchor{left, top, clientWidth, screenWidth});
+    else
+        LogWarn("电话模拟器不可用");
 }
 
 void MainWindowPresenter::OpenSettings() {

@@ -76,8 +76,8 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
 
     // --- Hooks for the call windows (wired by the program) ---
     std::function<void()> OnDialPadRequested;
-    // The phone simulator, with its top-left corner on the screen.
-    std::function<void(TPoint)> OnPhoneSimulatorRequested;
+    // The phone simulator "电话模拟器"; the anchor gives its top-left corner for its width.
+    std::function<void(const TSimulatorAnchor&)> OnPhoneSimulatorRequested;
     // Every agent event, after the window handled it.
     void AddEventObserver(TDevEvent observer) { observers_.push_back(std::move(observer)); }
 
@@ -106,8 +106,8 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     void ShowLogView();
     void OpenCompanyHome();
     void RequestDialPad();
-    // The window's left, top and client width; the simulator's width; the screen's width.
-    void RequestPhoneSimulator(int left, int top, int clientWidth, int simWidth, int screenWidth);
+    // The window's left, top and client width, and the screen's width.
+    void RequestPhoneSimulator(int left, int top, int clientWidth, int screenWidth);
     void OpenSettings();
     void SetSystemAlert(bool enabled);
     void ShowAbout();

@@ -14,6 +14,16 @@ struct TPoint {
 TPoint PhoneSimulatorPosition(int windowLeft, int windowTop, int clientWidth, int simulatorWidth,
                               int screenWidth);
 
+// Where the main window stands when the phone simulator is asked for; the simulator places
+// itself with its own width.
+struct TSimulatorAnchor {
+    int windowLeft = 0, windowTop = 0, clientWidth = 0, screenWidth = 0;
+    TPoint For(int simulatorWidth) const {
+        return PhoneSimulatorPosition(windowLeft, windowTop, clientWidth, simulatorWidth,
+                                      screenWidth);
+    }
+};
+
 enum class CloseAction { Hide, Minimize, Close };
 
 // "退出" closes for good; any other close hides the window into the tray, or minimises it when

@@ -350,6 +350,7 @@ TEST_F(MainWindowPresenterTest, ConfiguredAddressesWinAndMissingOnesAreReported)
 
     IniWriteString(kSectionBizAgent, "urlAPPPopupPage", "");
     Create();
+    agent_.LoginState = TRodiZerad::kLoginSignedIn;  // no sign-in request goes out
     presenter_->LoginAgent("agent1", "1234");
     presenter_->PrepareAppMenus();
     presenter_->PreparePopups();
@@ -443,6 +444,32 @@ TEST_F(MainWindowPresenterTest, ObserversSeeEveryEventAndAgentHooksAreSet) {
     const int raised = view_.raised;
     loop_.processPending();
     EXPECT_EQ(view_.raised, raised + 2);
+}
+
+TEST_F(MainWindowPresenterTest, MenuActionsReachTheShellTheAgentAndTheCallWindows) {
+    int dialPads = 0;
+    presenter_->RequestDialPad();  // nothing wired yet: nothing happens
+    presenter_->OnDialPadRequested = [&] { ++dialPads; };
+    presenter_->RequestDialPad();
+    EXPECT_EQ(dialPads, 1);
+    TPoint simulatorAt;
+    presenter_->OnPhoneSimulatorRequested = [&](const TSimulatorAnchor& anchor) {
+        simulatorAt = anchor.For(260);
+    };
+    presenter_->RequestPhoneSimulator(0, 0, 1800, 1920);
+    EXPECT_EQ(simulatorAt, (TPoint{1652, 0}));
+
+    presenter_->OpenSettings();
+    EXPECT_EQ(agent_.Host, "10.1.2.3");
+    EXPECT_EQ(agent_.Port, 9090);
+    presenter_->ShowAbout();
+    EXPECT_EQ(steps_, (std::vector<std::string>{"settings", "about"}));
+    presenter_->CheckVersion();
+    EXPECT_EQ(shell_.versionChecks, 1);
+    presenter_->OpenCompanyHome();
+    presenter_->PrepareAppMenus();
+    presenter_->OpenCompanyHome();
+    EXPECT_EQ(view_.external, std::vector<std::string>{"http://127.0.0.1:8081/Home.aspx"});
 }
 
 TEST_F(MainWindowPresenterTest, ExitRunsItsStepsInOrderAndDropsLaterEvents) {

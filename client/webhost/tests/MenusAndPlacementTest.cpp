@@ -64,6 +64,8 @@ TEST(AppMenusTest, SkinsHaveTheDefaultFirstAndCaptionsWithoutTheirSuffix) {
 TEST(WindowPlacementTest, PhoneSimulatorBesideTheWindowButOnTheScreen) {
     EXPECT_EQ(PhoneSimulatorPosition(0, 20, 800, 300, 1920), (TPoint{814, 20}));
     EXPECT_EQ(PhoneSimulatorPosition(0, 20, 1700, 300, 1920), (TPoint{1612, 20}));
+    EXPECT_EQ((TSimulatorAnchor{100, 50, 1000, 1920}.For(300)), (TPoint{1114, 50}));
+    EXPECT_EQ((TSimulatorAnchor{100, 50, 1600, 1920}.For(300)), (TPoint{1612, 50}));
 }
 
 TEST(WindowPlacementTest, CloseHidesIntoTheTrayOrMinimisesWithoutOne) {

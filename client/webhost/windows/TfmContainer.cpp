@@ -309,7 +309,7 @@ void TfmContainer::BuildSystemMenu() {
             [this] {
                 const QScreen* screen = this->screen();
                 const int screenWidth = screen ? screen->geometry().width() : 1920;
-                presenter_->RequestPhoneSimulator(geometry().left(), geometry().top(), width(), 260,
+                presenter_->RequestPhoneSimulator(geometry().left(), geometry().top(), width(),
                                                   screenWidth);
             });
     muLog = systemMenu_->addAction(QStringLiteral("日志"));
