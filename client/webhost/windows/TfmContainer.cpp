@@ -33,6 +33,8 @@
 #include "client/webhost/windows/TfrmPopup.h"
 #include "client/webhost/windows/WebEngineBrowser.h"
 #include "platform/qt/ForceForeground.h"
+#include "platform/qt/QtMessageLoop.h"
+#include "platform/qt/QtPeriodicTimer.h"
 
 namespace webhost {
 namespace {
@@ -119,6 +121,12 @@ TfmContainer::TfmContainer(TMainWindowDeps deps, QWidget* parent) : QMainWindow(
     BuildSkinMenu();
     BuildTray();
 
+    if (deps.loop == nullptr) {
+        ownLoop_ = std::make_unique<platform::QtMessageLoop>(this);
+        deps.loop = ownLoop_.get();
+    }
+    if (!deps.createTimer)
+        deps.createTimer = [] { return std::make_unique<platform::QtPeriodicTimer>(); };
     presenter_ = std::make_unique<MainWindowPresenter>(std::move(deps), *this);
 }
 

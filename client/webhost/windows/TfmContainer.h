@@ -35,6 +35,8 @@ class WebEngineBrowser;
 class TfmContainer : public QMainWindow, public IMainView {
     Q_OBJECT
   public:
+    // Without a message loop or a timer factory in `deps`, the window uses the Qt event loop
+    // and Qt timers of the user-interface thread.
     explicit TfmContainer(TMainWindowDeps deps, QWidget* parent = nullptr);
     ~TfmContainer() override;
 
@@ -93,6 +95,7 @@ class TfmContainer : public QMainWindow, public IMainView {
     void CloseAppMenu();
     void ExitProgram();
 
+    std::unique_ptr<platform::MessageLoop> ownLoop_;  // when the program gives none
     std::unique_ptr<MainWindowPresenter> presenter_;
     std::string skin_;
 

@@ -1,6 +1,10 @@
 #include "client/webhost/windows/TfmIEWeb.h"
 
 #include <QCloseEvent>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -19,6 +23,17 @@ TfmIEWeb::TfmIEWeb(QWidget* parent)
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     layout->addWidget(WebBrowser1);
     resize(406, 175);
+    QPixmap icon(16, 16);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(32, 120, 200));
+    painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(QPolygonF({QPointF(6, 4), QPointF(12, 8), QPointF(6, 12)}));
+    painter.end();
+    setWindowIcon(QIcon(icon));
     move(423, 256);
 }
 
