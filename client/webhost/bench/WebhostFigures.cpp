@@ -3,6 +3,7 @@
 //                                     -> the page's sentinel command back in the client (p50/p99)
 //   webhost-figures memory            PSS of the client and its browser processes with 1 and
 //                                     with 10 pop-ups of the demo service's pop-up page
+//   webhost-figures memory-per-page   the same with one renderer process per page
 //   webhost-figures idle [seconds]    CPU of the signed-in, idle main window with its timers
 #include <QApplication>
 #include <QDir>
@@ -222,17 +223,20 @@ int main(int argc, char** argv) {
     // throttling would otherwise hold back the page's commands after about 200 of them.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --disable-ipc-flooding-protection");
-    webhost::PrepareBrowserEngine();
-    QApplication app(argc, argv);
     const std::string mode = argc > 1 ? argv[1] : "latency";
+    webhost::PrepareBrowserEngine(mode == "memory-per-page" ? webhost::RendererModel::PerPage
+                                                            : webhost::RendererModel::PerSite);
+    QApplication app(argc, argv);
     testsupport::TempDir data;
     qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(data.path() + "/cache"));
     if (mode == "latency")
         return Latency(argc > 2 ? std::atoi(argv[2]) : 200, data.folder());
-    if (mode == "memory")
+    if (mode == "memory" || mode == "memory-per-page")
         return Memory(data.folder());
     if (mode == "idle")
         return Idle(argc > 2 ? std::atoi(argv[2]) : 60, data.folder());
-    std::fprintf(stderr, "usage: webhost-figures latency [calls] | memory | idle [seconds]\n");
+    std::fprintf(
+        stderr,
+        "usage: webhost-figures latency [calls] | memory | memory-per-page | idle [seconds]\n");
     return 2;
 }

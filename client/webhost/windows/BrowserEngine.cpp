@@ -12,7 +12,7 @@
 
 namespace webhost {
 
-void PrepareBrowserEngine() {
+void PrepareBrowserEngine(RendererModel model) {
     QWebEngineUrlScheme scheme(kFileSchemeName);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
@@ -20,7 +20,7 @@ void PrepareBrowserEngine() {
 
     // The pop-ups all show pages of one site: one renderer process serves them all.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--process-per-site"))
+    if (model == RendererModel::PerSite && !flags.contains("--process-per-site"))
         flags += flags.isEmpty() ? "--process-per-site" : " --process-per-site";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -8,9 +8,13 @@ class QWebEngineProfile;
 
 namespace webhost {
 
+// How pages share renderer processes: one per site (the client's choice: all pop-ups of the
+// web application share one), or the engine's default of one per page.
+enum class RendererModel { PerSite, PerPage };
+
 // Before the QApplication exists: registers "dcef" as a standard scheme (neither local nor
-// display-isolated) and adds the engine's flags (one renderer process per site).
-void PrepareBrowserEngine();
+// display-isolated) and adds the engine's flags.
+void PrepareBrowserEngine(RendererModel model = RendererModel::PerSite);
 
 // The one profile, created on first use on the user-interface thread, with its cache folder
 // and the "dcef" handler installed.
