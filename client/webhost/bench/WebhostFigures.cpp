@@ -210,8 +210,9 @@ int Idle(int seconds, const std::string& dataFolder) {
     const double elapsed = wall.elapsed() / 1000.0;
     const double hz = static_cast<double>(sysconf(_SC_CLK_TCK));
     std::printf(
-        "idle CPU over %.0f s: client %.2f %% of one core, client+browser processes %.2f %%\n",
-        elapsed, 100.0 * (CpuTicks(getpid()) - selfBefore) / hz / elapsed,
+        "idle CPU over %.0f s: client %.2f %% of one core, client+browser processes (%zu) %.2f "
+        "%%\n",
+        elapsed, 100.0 * (CpuTicks(getpid()) - selfBefore) / hz / elapsed, tree.size(),
         100.0 * (ticks() - before) / hz / elapsed);
     return 0;
 }
