@@ -1,0 +1,27 @@
+// The caller-number text "number|type|information" and the flat phone-book answer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace webhost {
+
+struct TCallerNumber {
+    std::string number;  // digits only
+    int type = 0;
+    std::string info;
+};
+
+// Splits "number|type|information" (later fields may be missing), reads the type as a decimal
+// integer (0 when it is none) and cuts the number before its first non-digit.
+TCallerNumber ParseCallerNumberText(std::string_view text);
+
+// One string value of a flat object {"k":"v",...}: the text after "key": up to the first comma,
+// without its quotes. No unescaping; empty when the key is absent. A value cut at a comma
+// keeps its characters whole.
+std::string GetJsonValue(std::string_view text, std::string_view key);
+
+// The text before the first "|", or all of it.
+std::string TextBeforeBar(std::string_view text);
+
+}  // namespace webhost

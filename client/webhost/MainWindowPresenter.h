@@ -1,0 +1,188 @@
+// The main window's logic: every agent event becomes a log-view line, a display update, a
+// pop-up page and a page event; the sign-in calls, the page commands of the main browser, the
+// status display, the 100 ms timer and the exit sequence. No widget in it: TfmContainer shows
+// it through IMainView.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/agent/AgentEvents.h"
+#include "client/shell/IMainWindow.h"
+#include "client/shell/IShellActions.h"
+#include "client/webhost/IMainView.h"
+#include "client/webhost/TCallDialogs.h"
+#include "client/webhost/WindowPlacement.h"
+#include "platform/Clock.h"
+#include "platform/MessageTarget.h"
+#include "platform/PeriodicTimer.h"
+
+class TRodiZerad;
+class TTrdInternetCheckConnection;
+
+namespace webhost {
+
+inline constexpr unsigned WM_DEV_EVENT = 1024 + 1;
+
+// One agent event on its way from the agent's handler to the window's message handler.
+struct TMyEvent : platform::MessagePayload {
+    int MyEvt = 0;
+    int iParam = 0;
+    std::string sParam;
+};
+
+// What the composition root hands to the main window.
+struct TMainWindowDeps {
+    TRodiZerad* agent = nullptr;
+    IShellActions* shell = nullptr;
+    platform::MessageLoop* loop = nullptr;
+    const platform::Clock* clock = nullptr;  // the process clock when null
+    std::function<std::unique_ptr<platform::PeriodicTimer>()> createTimer;
+    // Shuts the agent down in order (the CloseAgent step of the exit).
+    std::function<void()> closeAgent;
+    // Starts the connectivity monitor posting to the given target; none when empty.
+    std::function<std::unique_ptr<TTrdInternetCheckConnection>(platform::TargetHandle)>
+        createMonitor;
+};
+
+class MainWindowPresenter : public IMainWindow, public IPopupHost {
+  public:
+    MainWindowPresenter(TMainWindowDeps deps, IMainView& view);
+    ~MainWindowPresenter() override;
+    MainWindowPresenter(const MainWindowPresenter&) = delete;
+    MainWindowPresenter& operator=(const MainWindowPresenter&) = delete;
+
+    // --- IMainWindow ---
+    void SetSignInListener(SignInListener listener) override;
+    void PrepareAgent(const std::string& host, int port) override;
+    void SetEnterpriseNickName(const std::string& nickName) override;
+    void LoginAgent(const std::string& userAccount, const std::string& password) override;
+    void PrepareAppMenus() override;
+    void PreparePopups() override;
+    void ShowMainWindow() override;
+    void ResumeConnectivityMonitor() override;
+    void OpenInitialPopup() override;
+    void AppendLogLine(const std::string& line) override;
+
+    // --- Agent side ---
+    // The agent's OnDevEvent: copies the event and posts it to the window.
+    void RodiZeradDevEvent(int MyEvt, int iParam, const std::string& sParam);
+    // The description of one event, after acting on it.
+    std::string DoDevEvent(int MyEvt, int iParam, const std::string& sParam);
+    void SimulateLineSignal(int kind, const std::string& text);
+    platform::TargetHandle MessageHandle() const { return target_->handle(); }
+
+    // --- Hooks for the call windows (wired by the program) ---
+    std::function<void()> OnDialPadRequested;
+    // The phone simulator "电话模拟器"; the anchor gives its top-left corner for its width.
+    std::function<void(const TSimulatorAnchor&)> OnPhoneSimulatorRequested;
+    // Every agent event, after the window handled it.
+    void AddEventObserver(TDevEvent observer) { observers_.push_back(std::move(observer)); }
+
+    // --- Page bridge ---
+    void FireAppEvent(int code, const std::string& params);
+    void ShowWebPage(const std::string& url);
+    void ShowPopupPages();
+    // Before-navigation of the main browser; true cancels.
+    bool ChromBeforeBrowse(const std::string& url);
+
+    // --- Display ---
+    void ShowDialDigits(const std::string& text);
+    void SetDeviceStatus(const std::string& text) { view_.SetDeviceStatus(text); }
+    void SetAgentState(int state);
+    void ShowCallState(int state);
+    void AddUnansweredCall(int ringCount, const std::string& number);
+    void ClearCallInfo();
+    void ShowPhoneBookInfo(const std::string& text);
+    void ParseCallerNumber(const std::string& text);
+    void TimerTick();
+
+    // --- Menu and header actions ---
+    void OpenAccountCenter();
+    void ShowCallRecords();
+    void ShowMissedCalls();
+    void ShowLogView();
+    void OpenCompanyHome();
+    void RequestDialPad();
+    // The window's left, top and client width, and the screen's width.
+    void RequestPhoneSimulator(int left, int top, int clientWidth, int screenWidth);
+    void OpenSettings();
+    void SetSystemAlert(bool enabled);
+    void ShowAbout();
+    void CheckVersion();
+    // The close tab button; true when the tab may close.
+    bool CloseTabRequested(int popupId);
+    // "退出": the exit sequence in its order.
+    void Exit();
+    bool Exited() const { return exited_; }
+
+    // --- Read by tests and the window ---
+    const std::vector<std::string>& LogView() const { return logView_; }
+    TCallDialogs* Popups() const { return popups_.get(); }
+    const std::string& NumberDisplay() const { return numberDisplay_; }
+    const std::string& CallerNumber() const { return callerNumber_; }
+    int NumberType() const { return numberType_; }
+    const std::string& CallerInfo() const { return callerInfo_; }
+    int RingCounter() const { return ringCounter_; }
+    bool CallerNumberFlag() const { return callerFlag_; }
+    int NumberKind() const { return numberKind_; }
+    int AgentState() const { return state_; }
+    platform::DateTime StateStart() const { return stateStart_; }
+    const std::string& PopupAddress() const { return popupAddress_; }
+    const std::string& PopupPageUrl() const { return popupPageUrl_; }
+    const std::string& HomeUrl() const { return homeUrl_; }
+    const std::vector<std::string>& UnansweredCalls() const { return unanswered_; }
+    std::string CallRecordsUrl() const;
+    std::string MissedCallsUrl() const;
+    static std::string PlayerUrl(const std::string& vocId);
+
+    // IPopupHost for the pop-up manager.
+    std::unique_ptr<IPopupPane> CreatePopupPane(int id) override;
+    bool IsMainWindowShowing() const override;
+    void AppendLogView(const std::string& line) override { AppendLogLine(line); }
+
+  private:
+    bool GateOpen() const;
+    void HandleMessage(platform::Message& msg);
+    void HandleDevEventMessage(TMyEvent& event);
+    std::string DeviceStatus(int iParam, const std::string& sParam);
+    void SetNumberDisplay(const std::string& text);
+    std::string DvsPageUrl(const char* page) const;
+
+    TMainWindowDeps deps_;
+    IMainView& view_;
+    TRodiZerad& agent_;
+    const platform::Clock& clock_;
+    std::unique_ptr<platform::MessageTarget> target_;
+    std::unique_ptr<platform::PeriodicTimer> timer_;
+    std::unique_ptr<TTrdInternetCheckConnection> monitor_;
+    std::unique_ptr<TCallDialogs> popups_;
+    SignInListener listener_;
+    std::vector<TDevEvent> observers_;
+    std::vector<std::string> logView_;
+
+    std::string userAccount_;
+    std::string password_;
+    std::string popupPageUrl_;
+    std::string homeUrl_;
+    std::string popupAddress_;
+
+    int ringCounter_ = 0;
+    std::string callerNumber_;
+    int numberType_ = 0;
+    std::string callerInfo_;
+    std::string province_, city_, corp_;
+    bool callerFlag_ = false;
+    int numberKind_ = 0;
+    std::string numberDisplay_;
+
+    int state_ = 6;
+    platform::DateTime stateStart_;
+    platform::DateTime lastVersionCheck_;
+    std::vector<std::string> unanswered_;
+    bool exited_ = false;
+};
+
+}  // namespace webhost

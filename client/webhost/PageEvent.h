@@ -1,0 +1,26 @@
+// Page events: the JavaScript call by which a call's page learns of the call.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace webhost {
+
+inline constexpr int kPageEventCallerId = 2;
+inline constexpr int kPageEventAnswer = 4;
+inline constexpr int kPageEventRecord = 5;
+inline constexpr int kPageEventOnhook = 6;
+inline constexpr int kPageEventUnanswer = 7;
+
+// "None", "Ring", "CallerID", ... for 0 to 9, "<code>" otherwise.
+std::string PageEventName(int code);
+
+// The text as the content of a single-quoted JavaScript string literal: backslash, quotes,
+// line breaks, U+2028, U+2029 and the other control characters are escaped, so that the page
+// receives exactly the given text. Bytes that are not UTF-8 become U+FFFD.
+std::string EscapeJsString(std::string_view text);
+
+// "onKTAEvent(code,handle,'params');" with the params escaped.
+std::string FormatPageEvent(int code, int handle, std::string_view params);
+
+}  // namespace webhost

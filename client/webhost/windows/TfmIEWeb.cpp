@@ -1,0 +1,51 @@
+#include "client/webhost/windows/TfmIEWeb.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "client/webhost/windows/WebEngineBrowser.h"
+
+namespace webhost {
+
+TfmIEWeb::TfmIEWeb(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("fmIEWeb"));
+    setWindowTitle(QStringLiteral("播放通话录音"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    WebBrowser1 = new WebEngineBrowser(this);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    layout->addWidget(WebBrowser1);
+    resize(406, 175);
+    QPixmap icon(16, 16);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(32, 120, 200));
+    painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(QPolygonF({QPointF(6, 4), QPointF(12, 8), QPointF(6, 12)}));
+    painter.end();
+    setWindowIcon(QIcon(icon));
+    move(423, 256);
+}
+
+void TfmIEWeb::PlayVoc(const std::string& playerUrl) {
+    show();
+    raise();
+    WebBrowser1->LoadUrl(playerUrl);
+}
+
+void TfmIEWeb::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    hide();
+}
+
+}  // namespace webhost

@@ -1,0 +1,256 @@
+// The main window with the real Qt WebEngine, offscreen: a page of the test's own served
+// through "dcef" receives the exact page events and its raw-JSON commands are understood, a
+// killed renderer is recovered, "dcef" lists and refuses, and the playback window loads the
+// player address.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QUrl>
+
+#include <filesystem>
+#include <memory>
+
+#include "client/agent/TRodiZerad.h"
+#include "client/service/WorkerShared.h"
+#include "client/shell/Configuration.h"
+#include "client/shell/SignInContext.h"
+#include "client/shell/TxtLog.h"
+#include "client/webhost/windows/TfmContainer.h"
+#include "client/webhost/windows/TfmIEWeb.h"
+#include "client/webhost/windows/TfrmPopup.h"
+#include "client/webhost/windows/WebEngineBrowser.h"
+#include "client/webhost/windows/tests/BrowserTestApp.h"
+#include "platform/qt/QtMessageLoop.h"
+#include "platform/qt/QtPeriodicTimer.h"
+#include "tests/support/TempDir.h"
+
+namespace webhost {
+namespace {
+
+using testing::RunScript;
+using testing::WaitUntil;
+
+// Records what the page is given and says it is ready once loaded, with raw JSON.
+constexpr const char* kPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<script>
+window.received = [];
+var handle = 0;
+function send(act, param) {
+  location.href = "http://QUORVEL-BRIDGE.INVALID/ACTION?JSON=" +
+      JSON.stringify({HandleID: handle, ActID: act, sParam: param});
+}
+function onKTAEvent(event, h, params) { handle = h; window.received.push([event, h, params]); }
+window.addEventListener("load", function () { send(3, ""); });
+</script></body></html>)";
+
+class NullShell : public IShellActions {
+  public:
+    void StartVersionCheck() override {}
+    void ShowSettingsDialog() override {}
+    void ShowAboutWindow() override {}
+    std::string ServiceHost() const override { return "127.0.0.1"; }
+    int ServicePort() const override { return 8081; }
+    void CloseLoginWindow() override {}
+};
+
+class WebhostBrowserTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing::BrowserApp();
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir_.path() + "/cache"));
+        ResetClosingForTests();
+        SetDataFolder(dir_.folder());
+        testsupport::WriteFile(dir_.file("page.html"), kPage);
+        IniWriteString(kSectionBizAgent, "urlAPPPopupPage", "dcef:/" + dir_.path() + "/page.html");
+        TSignInContext& context = SignInContext();
+        context = TSignInContext();
+        context.EnterpriseID = "10001";
+        context.AgentID = "8001";
+        context.UserName = "张三";
+        context.Apps = {TAppInfo{}};
+        ServiceHostPort() = "127.0.0.1:8081";
+
+        TMainWindowDeps deps;
+        deps.agent = &agent_;
+        deps.shell = &shell_;
+        deps.loop = &loop_;
+        deps.createTimer = [] { return std::make_unique<platform::QtPeriodicTimer>(); };
+        window_ = std::make_unique<TfmContainer>(std::move(deps));
+    }
+    void TearDown() override {
+        window_.reset();
+        SetDataFolder("");
+    }
+
+    void SignIn() {
+        agent_.LoginState = TRodiZerad::kLoginSignedIn;
+        IMainWindow& main = window_->MainWindow();
+        main.LoginAgent("agent1", "1234");
+        main.PrepareAppMenus();
+        main.PreparePopups();
+        main.ShowMainWindow();
+        main.OpenInitialPopup();
+    }
+    TfrmPopup* Form(int index) {
+        return qobject_cast<TfrmPopup*>(window_->PopupTabs()->widget(index));
+    }
+    QWebEnginePage* Page(int index) { return Form(index)->Chrom()->page(); }
+    bool WaitReady(int id) {
+        return WaitUntil([&] {
+            const TCallDialog* dialog = window_->Presenter().Popups()->FindPopup(id);
+            return dialog != nullptr && dialog->Ready();
+        });
+    }
+    QVariantList Received(int index) { return RunScript(Page(index), "window.received").toList(); }
+
+    testsupport::TempDir dir_;
+    TRodiZerad agent_;
+    NullShell shell_;
+    platform::QtMessageLoop loop_;
+    std::unique_ptr<TfmContainer> window_;
+};
+
+TEST_F(WebhostBrowserTest, ThePageGetsTheExactEventsAndItsCommandsAreUnderstood) {
+    SignIn();
+    ASSERT_TRUE(WaitReady(11)) << "the page's raw-JSON ActID 3 arrives";
+
+    const std::string info = R"(广东 "深圳" it's a\b)";
+    agent_.OnDevEvent(3, 0, "13800138000|2|" + info);
+    agent_.OnDevEvent(6, 0, "{V'1\\}|x.mp3");
+    ASSERT_TRUE(WaitUntil([&] { return Received(0).size() == 2; }));
+    const QVariantList got = Received(0);
+    EXPECT_EQ(got[0].toList()[0].toInt(), 2);
+    EXPECT_EQ(got[0].toList()[1].toInt(), 11);
+    EXPECT_EQ(got[0].toList()[2].toString().toStdString(),
+              R"({"CALLTYPE":0,"TELENOTYPE":2,"CALLERID":"13800138000","INFO":")" + info + "\"}");
+    EXPECT_EQ(got[1].toList()[2].toString().toStdString(), R"({"VOCID":"{V'1\}"})");
+
+    // Play: the pop-up's own playback window loads the player page.
+    RunScript(Page(0), R"(send(2, "{V-9}"))");
+    TfmIEWeb* playback = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        return (playback = Form(0)->findChild<TfmIEWeb*>()) != nullptr ||
+               (playback = window_->findChild<TfmIEWeb*>()) != nullptr;
+    }));
+    EXPECT_TRUE(playback->isVisible());
+    EXPECT_EQ(playback->windowTitle(), QStringLiteral("播放通话录音"));
+    EXPECT_EQ(playback->size(), QSize(406, 175));
+    EXPECT_EQ(playback->Browser()->page()->requestedUrl(),
+              QUrl(QStringLiteral("http://127.0.0.1:8081/Modules/myPlayer.aspx?vocID={V-9}")))
+        << playback->Browser()->page()->requestedUrl().toString().toStdString();
+
+    // A second call while the first is not finished gets a second tab; ActID 1 closes one.
+    agent_.OnDevEvent(3, 0, "13900001111");
+    ASSERT_TRUE(WaitUntil([&] { return window_->PopupTabs()->count() == 2; }));
+    ASSERT_TRUE(WaitReady(12));
+    RunScript(Page(0), "send(1, '')");
+    ASSERT_TRUE(WaitUntil([&] { return window_->PopupTabs()->count() == 1; }));
+    EXPECT_EQ(Form(0)->PopupId(), 12);
+    RunScript(Page(0), "send(1, '')");  // the last one stays, finished
+    ASSERT_TRUE(WaitUntil([&] { return window_->Presenter().Popups()->FindPopup(12)->WorkEnd(); }));
+    EXPECT_EQ(window_->PopupTabs()->count(), 1);
+}
+
+TEST_F(WebhostBrowserTest, AKilledRendererIsReloadedAndHoldsEventsUntilReady) {
+    SignIn();
+    ASSERT_TRUE(WaitReady(11));
+    const qint64 pid = Page(0)->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(WaitUntil([&] { return !window_->Presenter().Popups()->FindPopup(11)->Ready(); }));
+    agent_.OnDevEvent(3, 0, "13800138000");
+    ASSERT_TRUE(WaitReady(11)) << "the reloaded page says it is ready again";
+    ASSERT_TRUE(WaitUntil([&] { return Received(0).size() == 1; }));
+    EXPECT_EQ(Received(0)[0].toList()[0].toInt(), 2);
+    EXPECT_NE(Page(0)->renderProcessPid(), pid);
+}
+
+TEST_F(WebhostBrowserTest, TheFileSchemeListsTheDataFolderAndRefusesWhatLiesOutside) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir_.path() + "/VocFile");
+    testsupport::WriteFile(dir_.path() + "/VocFile/a.bin", std::string(1023, 'a'));
+    testsupport::WriteFile(dir_.path() + "/VocFile/录音.txt", std::string(1024, 'b'));
+    testsupport::TempDir outside;
+    testsupport::WriteFile(outside.file("secret.ini"), "Password=secret");
+    fs::create_symlink(outside.file("secret.ini"), dir_.path() + "/VocFile/link.ini");
+
+    WebEngineBrowser browser;
+    bool loaded = false;
+    browser.OnLoadEnd = [&] { loaded = true; };
+    const auto load = [&](const std::string& address) {
+        loaded = false;
+        browser.LoadUrl(address);
+        return WaitUntil([&] { return loaded; });
+    };
+    ASSERT_TRUE(load("dcef:/" + dir_.path() + "/VocFile/"));
+    const QString rows =
+        RunScript(browser.page(), "document.getElementById('tbody').innerText").toString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("录音.txt"))) << rows.toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("1023 B")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("1.0 kB")));
+    EXPECT_TRUE(RunScript(browser.page(), "document.getElementById('header').innerText")
+                    .toString()
+                    .startsWith(QStringLiteral("Index of /")));
+
+    // The link built from the Chinese name works.
+    const QString href = RunScript(browser.page(),
+                                   "Array.from(document.querySelectorAll('a')).find(a => "
+                                   "a.innerText == '录音.txt').href")
+                             .toString();
+    ASSERT_TRUE(load(href.toStdString()));
+    EXPECT_EQ(RunScript(browser.page(), "document.body.innerText.length").toInt(), 1024);
+
+    for (const std::string& refused :
+         {"dcef:/" + outside.file("secret.ini"), "dcef:/" + dir_.path() + "/VocFile/link.ini",
+          "dcef:/" + dir_.path() + "/VocFile/x%"}) {
+        ASSERT_TRUE(load(refused));
+        const QString text = RunScript(browser.page(), "document.body.innerText").toString();
+        EXPECT_TRUE(text.contains(QStringLiteral("not found"))) << refused << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Password=secret")));
+    }
+}
+
+TEST_F(WebhostBrowserTest, TheWindowKeepsRunningWhenClosedAndItsLastTabStays) {
+    SignIn();
+    ASSERT_TRUE(WaitReady(11));
+    QTabWidget* tabs = window_->PopupTabs();
+    emit tabs->tabCloseRequested(0);
+    EXPECT_EQ(tabs->count(), 1) << "the last tab refuses to close";
+
+    agent_.OnDevEvent(3, 0, "13800138000");  // reuses the finished initial pop-up
+    agent_.OnDevEvent(3, 0, "13900001111");
+    ASSERT_TRUE(WaitUntil([&] { return tabs->count() == 2; }));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral(">13800138000"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral(">13900001111"));
+    emit tabs->tabCloseRequested(1);
+    ASSERT_TRUE(WaitUntil([&] { return tabs->count() == 1; }));
+    EXPECT_EQ(window_->Presenter().Popups()->Current(), nullptr);
+
+    // Closing hides into the tray, or minimises where there is none; the window stays.
+    window_->close();
+    QCoreApplication::processEvents();
+    if (window_->TrayAvailable())
+        EXPECT_FALSE(window_->isVisible());
+    else
+        EXPECT_TRUE(window_->isMinimized());
+    EXPECT_FALSE(window_->Presenter().Exited());
+
+    // The playback window only hides when closed.
+    window_->PlayRecording("about:blank");
+    TfmIEWeb* playback = window_->PlaybackWindow();
+    ASSERT_NE(playback, nullptr);
+    EXPECT_TRUE(playback->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(playback->pos(), QPoint(423, 256));
+    playback->close();
+    EXPECT_FALSE(playback->isVisible());
+    window_->PlayRecording("about:blank");
+    EXPECT_EQ(window_->PlaybackWindow(), playback) << "one playback window, used again";
+    EXPECT_TRUE(playback->isVisible());
+}
+
+}  // namespace
+}  // namespace webhost
