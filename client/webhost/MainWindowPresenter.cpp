@@ -84,8 +84,11 @@ MainWindowPresenter::MainWindowPresenter(TMainWindowDeps deps, IMainView& view)
 }
 
 MainWindowPresenter::~MainWindowPresenter() {
-    agent_.OnDevEvent = nullptr;
-    agent_.OnShowMain = nullptr;
+    // After the exit sequence the agent may be gone.
+    if (!exited_) {
+        agent_.OnDevEvent = nullptr;
+        agent_.OnShowMain = nullptr;
+    }
     view_.SingleBrowser().OnBeforeNavigate = nullptr;
     if (monitor_)
         monitor_->Stop();
@@ -519,7 +522,9 @@ void MainWindowPresenter::AddUnansweredCall(int ringCount, const std::string& nu
     const std::string line = platform::FormatDateTime("hh:nn:ss", clock_.now()) + "<" +
                              std::to_string(ringCount) + "> " + number;
     unanswered_.push_back(line);
-    view_.AddUnansweredLine(line, "未接来电(" + std::to_string(unanswered_.size()) + ")");
+    const std::string label = "未接来电(" + std::to_string(unanswered_.size()) + ")";
+    view_.AddUnansweredLine(line, label);
+    LogMsg(label + " " + line);
 }
 
 void MainWindowPresenter::ShowPhoneBookInfo(const std::string& text) {
@@ -641,6 +646,8 @@ void MainWindowPresenter::Exit() {
     IniWriteInteger(kSectionBizAgent, "EnableSystemAlert", view_.SystemAlertChecked() ? 1 : 0);
     view_.ClearAppMenus();
     popups_.reset();
+    agent_.OnDevEvent = nullptr;
+    agent_.OnShowMain = nullptr;
     if (deps_.closeAgent)
         deps_.closeAgent();
     LogRun("------ 退出 ------");

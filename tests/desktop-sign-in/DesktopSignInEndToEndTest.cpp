@@ -36,10 +36,12 @@ class DesktopSignInEndToEnd : public ::testing::Test {
         service_ = std::make_unique<demo::DemoService>(o);
         std::string error;
         ASSERT_TRUE(service_->start(error)) << error;
-        testsupport::WriteFile(data_ + "RodiZerad.ini",
-                               "[BizAgent]\r\nurlVerInfo=" + service_->baseUrl() +
-                                   "/verinfo/QuorvelVerInfo/\r\nCompany=demo\r\nUser=agent1\r\n"
-                                   "LogPSW=1\r\nPSW=1234\r\nAutoLogin=1\r\n");
+        testsupport::WriteFile(
+            data_ + "RodiZerad.ini",
+            "[BizAgent]\r\nurlVerInfo=" + service_->baseUrl() +
+                "/verinfo/QuorvelVerInfo/\r\nNetProbeUrl=" + service_->baseUrl() +
+                "/probe\r\nCompany=demo\r\nUser=agent1\r\n"
+                "LogPSW=1\r\nPSW=1234\r\nAutoLogin=1\r\n");
     }
 
     bool Box(const std::vector<std::string>& command) {
@@ -96,7 +98,7 @@ TEST_F(DesktopSignInEndToEnd, SignsInByItselfAndACallReachesTheService) {
     client.Signal(SIGTERM);
     EXPECT_EQ(client.Wait(20s), 0);
     const std::string log = LogText();
-    EXPECT_NE(log.find("<RUN> --退出--"), std::string::npos);
+    EXPECT_NE(log.find("<RUN> ------ 退出 ------"), std::string::npos);
     EXPECT_EQ(log.find("1234"), std::string::npos);  // no password in the log
 }
 

@@ -1,13 +1,45 @@
 #include "client/shell/startup/MainWindowSeam.h"
 
-#include "client/shell/startup/StandInMainWindow.h"
+#include "client/service/ConnectionProbe.h"
+#include "client/service/TTrdInternetCheckConnection.h"
+#include "client/shell/startup/CallWindows.h"
+#include "client/webhost/windows/TfmContainer.h"
+#include "platform/qt/QtPeriodicTimer.h"
 
-TMainWindow CreateMainWindow(TRodiZerad& agent, IShellActions& shell,
-                             std::function<void()> onExit) {
-    auto window = std::make_unique<StandInMainWindow>(agent, shell);
-    window->OnExit = std::move(onExit);
+TMainWindow::TMainWindow() = default;
+TMainWindow::~TMainWindow() = default;
+TMainWindow::TMainWindow(TMainWindow&&) noexcept = default;
+TMainWindow& TMainWindow::operator=(TMainWindow&&) noexcept = default;
+
+void TMainWindow::Exit() {
+    if (container)
+        container->Presenter().Exit();
+}
+
+TMainWindow CreateMainWindow(TRodiZerad& agent, IShellActions& shell, platform::MessageLoop& loop,
+                             std::function<void()> closeAgent) {
+    webhost::TMainWindowDeps deps;
+    deps.agent = &agent;
+    deps.shell = &shell;
+    deps.loop = &loop;
+    deps.createTimer = [] { return std::make_unique<platform::QtPeriodicTimer>(); };
+    deps.closeAgent = std::move(closeAgent);
+    deps.createMonitor = [](platform::TargetHandle target) {
+        return std::make_unique<TTrdInternetCheckConnection>(target, ConnectivityProbeAddress());
+    };
+
     TMainWindow result;
-    result.window = window.get();
-    result.widget = std::move(window);
+    result.callWindows = std::make_unique<TCallWindows>(agent);
+    result.container = std::make_unique<webhost::TfmContainer>(std::move(deps));
+    webhost::MainWindowPresenter& presenter = result.container->Presenter();
+    TCallWindows* calls = result.callWindows.get();
+    presenter.OnDialPadRequested = [calls] { calls->OpenDialPad(); };
+    presenter.OnPhoneSimulatorRequested = [calls](const webhost::TSimulatorAnchor& anchor) {
+        calls->OpenPhoneSimulator(anchor);
+    };
+    presenter.AddEventObserver(
+        [calls](int evt, int i, const std::string& s) { calls->HandleAgentEvent(evt, i, s); });
+    result.window = &presenter;
+    result.widget = result.container.get();
     return result;
 }

@@ -1,4 +1,5 @@
-// The one place that creates the program's main window.
+// The one place that creates the program's main window with the call windows
+// it opens.
 #pragma once
 
 #include <QWidget>
@@ -8,11 +9,28 @@
 #include "client/agent/TRodiZerad.h"
 #include "client/shell/IMainWindow.h"
 #include "client/shell/IShellActions.h"
+#include "platform/MessageTarget.h"
+
+namespace webhost {
+class TfmContainer;
+}
+class TCallWindows;
 
 struct TMainWindow {
-    std::unique_ptr<QWidget> widget;
-    IMainWindow* window = nullptr;  // the same object as widget
+    TMainWindow();
+    ~TMainWindow();
+    TMainWindow(TMainWindow&&) noexcept;
+    TMainWindow& operator=(TMainWindow&&) noexcept;
+
+    std::unique_ptr<TCallWindows> callWindows;
+    std::unique_ptr<webhost::TfmContainer> container;
+    IMainWindow* window = nullptr;  // the container's logic
+    QWidget* widget = nullptr;      // the container
+
+    // "退出": the main window's exit sequence (runs once).
+    void Exit();
 };
 
-// `onExit` runs "退出". Today this returns the stand-in main window.
-TMainWindow CreateMainWindow(TRodiZerad& agent, IShellActions& shell, std::function<void()> onExit);
+// `closeAgent` shuts the agent down in order; the exit sequence calls it.
+TMainWindow CreateMainWindow(TRodiZerad& agent, IShellActions& shell, platform::MessageLoop& loop,
+                             std::function<void()> closeAgent);

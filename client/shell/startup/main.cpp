@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 
+#include "client/callwindows/windows/TfmWarnFactory.h"
 #include "client/service/WindowMessages.h"
 #include "client/shell/TxtLog.h"
 #include "client/shell/startup/ClientComposition.h"
@@ -16,6 +17,7 @@
 #include "client/shell/startup/ProgramOptions.h"
 #include "client/shell/startup/TDesktopShell.h"
 #include "client/shell/startup/TerminationSignals.h"
+#include "client/webhost/windows/BrowserEngine.h"
 #include "platform/FileVersion.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
@@ -77,15 +79,14 @@ int main(int argc, char** argv) {
         MustDisableBrowserSandbox(geteuid(), std::getenv("QTWEBENGINE_DISABLE_SANDBOX"));
     if (sandboxOff)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    // ---- Process-wide browser engine set-up goes here, before the application
-    // ---- object: webhost::PrepareBrowserEngine() (the local file scheme).
-
     // A second start asks the first to come forward and ends: no window, no log.
     platform::TSingleInstance guard;
     if (guard.Claim() == platform::TSingleInstance::Outcome::OtherRunning)
         return 0;
 
+    webhost::PrepareBrowserEngine();  // the "dcef" scheme, before the application object
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.quorvel.Quorvel"));
     app.setQuitOnLastWindowClosed(false);
     TTxtLog log;
     log.LogName = "RodiZerad";
@@ -95,9 +96,10 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         platform::QtMessageLoop loop;
+        TfmWarnFactory notificationWindows(loop);
         TClientComposition composition(
-            {&loop, [] { return std::make_unique<platform::QtPeriodicTimer>(); }, nullptr,
-             std::string(), true});
+            {&loop, [] { return std::make_unique<platform::QtPeriodicTimer>(); },
+             &notificationWindows, std::string(), true});
         KeychainPasswords passwords;
         TDesktopShell shell(loop, &passwords);  // the login window: "[RUN] 启动"
         LogRun("界面平台: " + QApplication::platformName().toStdString());
@@ -106,12 +108,12 @@ int main(int argc, char** argv) {
         if (!guard.problem().empty())
             LogWarn("单实例保护未启用: " + guard.problem());
 
-        TMainWindow main =
-            CreateMainWindow(composition.Agent(), shell, [&shell] { shell.ExitProgram(); });
-        shell.SetMainWindow(main.window, main.widget.get());
+        TMainWindow main = CreateMainWindow(composition.Agent(), shell, loop,
+                                            [&composition] { composition.Shutdown(); });
+        shell.SetMainWindow(main.window, main.widget);
+        // Cancel, a termination signal or the end of the session: the main window's "退出".
         shell.OnShutdown = [&] {
-            LogRun("--退出--");
-            main.widget->hide();
+            main.Exit();
             composition.Shutdown();
         };
 

@@ -490,7 +490,9 @@ TEST_F(MainWindowPresenterTest, ExitRunsItsStepsInOrderAndDropsLaterEvents) {
     EXPECT_NE(testsupport::ReadFile(log_->currentFileName()).find("------ 退出 ------"),
               std::string::npos);
 
-    agent_.OnDevEvent(2, 1, "1");
+    // The agent is let go before it is closed: nothing it raises later reaches the window.
+    EXPECT_FALSE(agent_.OnDevEvent);
+    EXPECT_FALSE(agent_.OnShowMain);
     loop_.processPending();
     EXPECT_EQ(presenter_->LogView().back(), "<Evt:7> 挂机");
     for (const std::string& line : presenter_->LogView())

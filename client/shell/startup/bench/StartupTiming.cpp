@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
         const std::string data = home.path() + "/Documents/Quorvel/";
         std::filesystem::create_directories(data);
         std::string ini = "[BizAgent]\r\nurlVerInfo=" + service.baseUrl() +
-                          "/verinfo/QuorvelVerInfo/\r\nEnableLog=1\r\n";
+                          "/verinfo/QuorvelVerInfo/\r\nNetProbeUrl=" + service.baseUrl() +
+                          "/probe\r\nEnableLog=1\r\n";
         if (signIn) {
             ini += "Company=demo\r\nUser=agent1\r\nLogPSW=1\r\nPSW=1234\r\nAutoLogin=1\r\n";
         }

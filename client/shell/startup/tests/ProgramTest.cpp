@@ -90,7 +90,7 @@ TEST_F(ProgramTest, SecondStartBringsTheFirstForwardAndLeavesWithoutALogLine) {
     EXPECT_EQ(first->Wait(10s), 0);
     const std::string log = LogText();
     EXPECT_NE(log.find("<RUN> 收到结束信号"), std::string::npos);
-    EXPECT_NE(log.find("<RUN> --退出--"), std::string::npos);
+    EXPECT_NE(log.find("<RUN> ------ 退出 ------"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(runtime.path() + "/" + platform::kSingleInstanceMarker));
 }
 

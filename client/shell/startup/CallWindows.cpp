@@ -1,0 +1,31 @@
+#include "client/shell/startup/CallWindows.h"
+
+#include "client/callwindows/windows/TfmCallout.h"
+#include "client/callwindows/windows/TfmDemo.h"
+
+TCallWindows::TCallWindows(TRodiZerad& agent) : agent_(agent) {}
+
+TCallWindows::~TCallWindows() = default;
+
+void TCallWindows::OpenDialPad() {
+    if (!pad_) {
+        pad_ = std::make_unique<TfmCallout>(agent_);
+        // The line may be off-hook already when the pad first opens.
+        pad_->SetHook(agent_.IsOffHook());
+    }
+    pad_->ShowPad();
+}
+
+void TCallWindows::OpenPhoneSimulator(const webhost::TSimulatorAnchor& anchor) {
+    if (!simulator_)
+        simulator_ = std::make_unique<TfmDemo>(agent_);
+    const webhost::TPoint at = anchor.For(simulator_->frameGeometry().width());
+    simulator_->move(at.x, at.y);
+    simulator_->show();
+    simulator_->raise();
+}
+
+void TCallWindows::HandleAgentEvent(int MyEvt, int iParam, const std::string& sParam) {
+    if (pad_)
+        pad_->HandleAgentEvent(MyEvt, iParam, sParam);
+}

@@ -1,0 +1,33 @@
+// The dial pad and the phone simulator of the program, created on first use and
+// kept for the rest of the process; the dial pad follows the line through the
+// agent's events.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "client/agent/TRodiZerad.h"
+#include "client/webhost/WindowPlacement.h"
+
+class TfmCallout;
+class TfmDemo;
+
+class TCallWindows {
+  public:
+    explicit TCallWindows(TRodiZerad& agent);
+    ~TCallWindows();
+    TCallWindows(const TCallWindows&) = delete;
+    TCallWindows& operator=(const TCallWindows&) = delete;
+
+    // The logo of the main window.
+    void OpenDialPad();
+    // "电话模拟器": beside the main window, within the screen.
+    void OpenPhoneSimulator(const webhost::TSimulatorAnchor& anchor);
+    // Every agent event, after the main window handled it.
+    void HandleAgentEvent(int MyEvt, int iParam, const std::string& sParam);
+
+  private:
+    TRodiZerad& agent_;
+    std::unique_ptr<TfmCallout> pad_;
+    std::unique_ptr<TfmDemo> simulator_;
+};
