@@ -1,0 +1,154 @@
+#include "DesktopClientFixture.h"
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace e2e {
+
+void DesktopClientTest::SetUp() {
+    program_ = tmp_.file("program");
+    data_ = tmp_.file("documents/Quorvel/");
+    runtime_ = tmp_.file("runtime");
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    shots_ = std::string(E2E_SCREENSHOTS) + "/" + test->name();
+    for (const std::string& dir :
+         {program_, data_, runtime_, tmp_.file("config"), tmp_.file("service"), shots_})
+        fs::create_directories(dir);
+    fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
+    for (const char* file : {E2E_PENDREL_LIBRARY, E2E_CAUBOX_LIBRARY, E2E_DIAL_RULES})
+        fs::copy_file(file, fs::path(program_) / fs::path(file).filename());
+    std::ofstream(tmp_.file("config/user-dirs.dirs"))
+        << "XDG_DOCUMENTS_DIR=\"" << tmp_.file("documents") << "\"\n";
+
+    display_ = std::make_unique<XvfbDisplay>(tmp_.file("xvfb.log"));
+    service_ = std::make_unique<DemoServiceProcess>(E2E_DEMO_SERVICE, tmp_.file("service"),
+                                                    tmp_.file("service.log"));
+    service_->Start();
+    service_->Admin("POST", "/admin/settings", R"({"PopupAutopilot":"1"})");
+
+    env_ = {{"HOME", tmp_.path()},
+            {"XDG_CONFIG_HOME", tmp_.file("config")},
+            {"XDG_RUNTIME_DIR", runtime_},
+            {"QUORVEL_PROGRAM_DIR", program_},
+            {"CAUBOX_CONTROL", tmp_.file("box.sock")},
+            {"PENDREL_NO_MESSAGE_BOX", "1"},
+            {"DISPLAY", display_->name()},
+            {"WAYLAND_DISPLAY", ""},
+            {"QT_QPA_PLATFORM", ""},
+            {"DBUS_SESSION_BUS_ADDRESS", ""}};
+}
+
+void DesktopClientTest::TearDown() {
+    if (client_ && client_->Running()) {
+        client_->Signal(SIGTERM);
+        client_->Wait(20s);
+    }
+    client_.reset();
+    service_.reset();
+    display_.reset();
+}
+
+std::unique_ptr<SpawnedProcess> DesktopClientTest::LaunchClient(const std::string& outputName) {
+    return std::make_unique<SpawnedProcess>(std::vector<std::string>{E2E_QUORVEL}, env_,
+                                            tmp_.file(outputName));
+}
+
+void DesktopClientTest::StartClient() {
+    const std::string ini = data_ + "RodiZerad.ini";
+    if (!fs::exists(ini)) {
+        std::ofstream out(ini);
+        const std::string base = service_->BaseUrl();
+        out << "[BizAgent]\r\n"
+            << "urlVerInfo=" << base << "/verinfo/QuorvelVerInfo/\r\n"
+            << "NetProbeUrl=" << base << "/probe\r\n"
+            << "Company=demo\r\nUser=agent1\r\nLogPSW=1\r\nPSW=1234\r\nAutoLogin=1\r\n";
+        for (const auto& [key, value] : settings_)
+            out << key << "=" << value << "\r\n";
+    }
+    const std::size_t popupsBefore = service_->TargetsContaining("/Modules/CallPopup.aspx").size();
+    client_ = LaunchClient("quorvel.out");
+    // Signed in: the first pop-up page was loaded and asked for its options.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !client_->Running() ||
+                   (service_->TargetsContaining("/Modules/CallPopup.aspx").size() > popupsBefore &&
+                    !service_->TargetsContaining("/Modules/PopupOptions.json").empty());
+        },
+        60s))
+        << Diagnostics();
+    ASSERT_TRUE(client_->Running()) << Diagnostics();
+    // The box is up once the signed-in agent opened the device.
+    ASSERT_TRUE(WaitFor([&] { return Box({"status"}); }, 20s)) << Diagnostics();
+    std::this_thread::sleep_for(1s);  // the page's ActID 3 reaches the client
+}
+
+bool DesktopClientTest::Box(const std::vector<std::string>& command) {
+    std::vector<std::string> argv = {E2E_UBOXCTL, "-s", tmp_.file("box.sock")};
+    argv.insert(argv.end(), command.begin(), command.end());
+    return RunToEnd(argv, {}).status == 0;
+}
+
+void DesktopClientTest::Ring(const std::string& number) {
+    ASSERT_TRUE(Box({"ring"}));
+    ASSERT_TRUE(Box({"cid", number}));
+    ASSERT_TRUE(Box({"ring"}));
+}
+
+ProgramResult DesktopClientTest::X(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"/usr/bin/xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunToEnd(argv, {{"DISPLAY", display_->name()}});
+}
+
+void DesktopClientTest::Screenshot(const std::string& name) {
+    const ProgramResult r =
+        RunToEnd({E2E_SCREEN_GRAB, shots_ + "/" + name + ".png"}, {{"DISPLAY", display_->name()}});
+    EXPECT_EQ(r.status, 0) << "screenshot " << name << ": " << r.output;
+}
+
+std::vector<std::string> DesktopClientTest::WaitForPageEvents(std::size_t count,
+                                                              std::chrono::seconds limit) {
+    std::vector<std::string> events;
+    WaitFor(
+        [&] {
+            events = service_->PageEvents();
+            return events.size() >= count;
+        },
+        limit);
+    return events;
+}
+
+bool DesktopClientTest::WaitForCallLogs(std::size_t count, std::chrono::seconds limit) {
+    return WaitFor([&] { return service_->CallLogs().size() >= count; }, limit);
+}
+
+std::string DesktopClientTest::ClientLog() const {
+    std::string all;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(data_ + "Log", ec)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return all;
+}
+
+std::string DesktopClientTest::Diagnostics() const {
+    std::string requests;
+    try {
+        for (const auto& r : service_->Requests())
+            requests += r.value("target", std::string()) + " " +
+                        std::to_string(r.value("status", 0)) + "\n";
+    } catch (const std::exception& e) {
+        requests = e.what();
+    }
+    return "--- client output:\n" + (client_ ? client_->Output() : std::string()) +
+           "\n--- client log:\n" + ClientLog() + "\n--- service requests:\n" + requests;
+}
+
+}  // namespace e2e

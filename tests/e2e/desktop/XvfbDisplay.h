@@ -1,0 +1,27 @@
+// A private X server (Xvfb) for the windows of one test; it picks a free display.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "SpawnedProcess.h"
+
+namespace e2e {
+
+class XvfbDisplay {
+  public:
+    // Starts Xvfb; throws when it cannot (the message names the package).
+    explicit XvfbDisplay(const std::string& logFile);
+    ~XvfbDisplay();
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+    // ":N"
+    const std::string& name() const { return name_; }
+
+  private:
+    std::unique_ptr<SpawnedProcess> server_;
+    std::string name_;
+};
+
+}  // namespace e2e
