@@ -86,8 +86,8 @@ Json DemoServiceProcess::Admin(const std::string& method, const std::string& pat
     return j;
 }
 
-std::vector<Json> DemoServiceProcess::Requests() {
-    const Json answer = Admin("GET", "/admin/requests?since=0");
+std::vector<Json> DemoServiceProcess::Requests(long long seq) {
+    const Json answer = Admin("GET", "/admin/requests?since=" + std::to_string(seq));
     std::vector<Json> list;
     for (const auto& r : answer.value("requests", Json::array()))
         list.push_back(r);

@@ -26,8 +26,8 @@ class DemoServiceProcess {
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
     Json Admin(const std::string& method, const std::string& path, const std::string& body = "");
-    // Requests received (admin requests excluded), oldest first.
-    std::vector<Json> Requests();
+    // Requests received (admin requests excluded), oldest first; those after `seq` only.
+    std::vector<Json> Requests(long long seq = 0);
     // Targets of the requests whose raw target contains `text`.
     std::vector<std::string> TargetsContaining(const std::string& text);
     // What the pop-up page reported receiving: "event handle params", in order.

@@ -1,56 +1,27 @@
-// One desktop client as an agent runs it, on a private X display, against the
-// demo service program, with the virtual box in its program folder and a fresh
-// data folder prepared as after a first run ("记住密码" and "自动登录" ticked).
+// The end-to-end tests' fixture: one whole system per test, screenshots in the
+// test's own folder.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "DemoServiceProcess.h"
-#include "SpawnedProcess.h"
-#include "XvfbDisplay.h"
-#include "tests/support/TempDir.h"
+#include "DesktopSystem.h"
 
 namespace e2e {
 
-class DesktopClientTest : public ::testing::Test {
+class DesktopClientTest : public ::testing::Test, public DesktopSystem {
   protected:
-    void SetUp() override;
-    void TearDown() override;
+    DesktopClientTest()
+        : DesktopSystem(std::string(E2E_SCREENSHOTS) + "/" +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
-    // Extra BizAgent settings for the client's RodiZerad.ini, before StartClient.
-    std::map<std::string, std::string> settings_;
-
-    // Starts quorvel and waits until it has signed in and its first pop-up page is ready.
-    void StartClient();
-    std::unique_ptr<SpawnedProcess> LaunchClient(const std::string& outputName);
-    // One command to the virtual box; true when uboxctl accepted it.
-    bool Box(const std::vector<std::string>& command);
-    // A ring with a caller number, as the exchange sends it.
-    void Ring(const std::string& number);
-    // xdotool on the test's display.
-    ProgramResult X(const std::vector<std::string>& arguments);
-    // A screenshot of the display into the test's output folder.
-    void Screenshot(const std::string& name);
-
-    // Page events the page reported, "code handle params", once at least `count` arrived.
-    std::vector<std::string> WaitForPageEvents(
-        std::size_t count, std::chrono::seconds limit = std::chrono::seconds(30));
-    bool WaitForCallLogs(std::size_t count, std::chrono::seconds limit = std::chrono::seconds(30));
-    std::string ClientLog() const;    // every log file of the data folder
-    std::string Diagnostics() const;  // the client's output and log, for failure messages
-
-    testsupport::TempDir tmp_;
-    std::string program_, data_, runtime_, shots_;
-    std::unique_ptr<XvfbDisplay> display_;
-    std::unique_ptr<DemoServiceProcess> service_;
-    std::unique_ptr<SpawnedProcess> client_;
-    std::map<std::string, std::string> env_;
+    void StartClient() {
+        const std::string error = DesktopSystem::StartClient();
+        ASSERT_TRUE(error.empty()) << error;
+    }
+    void Ring(const std::string& number) { ASSERT_TRUE(DesktopSystem::Ring(number)); }
+    void Screenshot(const std::string& name) {
+        EXPECT_TRUE(DesktopSystem::Screenshot(name)) << "no screenshot " << name;
+    }
 };
 
 }  // namespace e2e

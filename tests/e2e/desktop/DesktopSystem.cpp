@@ -1,4 +1,4 @@
-#include "DesktopClientFixture.h"
+#include "DesktopSystem.h"
 
 #include <signal.h>
 
@@ -11,12 +11,11 @@ using namespace std::chrono_literals;
 
 namespace e2e {
 
-void DesktopClientTest::SetUp() {
+DesktopSystem::DesktopSystem(const std::string& screenshotFolder) {
     program_ = tmp_.file("program");
     data_ = tmp_.file("documents/Quorvel/");
     runtime_ = tmp_.file("runtime");
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    shots_ = std::string(E2E_SCREENSHOTS) + "/" + test->name();
+    shots_ = screenshotFolder;
     for (const std::string& dir :
          {program_, data_, runtime_, tmp_.file("config"), tmp_.file("service"), shots_})
         fs::create_directories(dir);
@@ -44,7 +43,7 @@ void DesktopClientTest::SetUp() {
             {"DBUS_SESSION_BUS_ADDRESS", ""}};
 }
 
-void DesktopClientTest::TearDown() {
+DesktopSystem::~DesktopSystem() {
     if (client_ && client_->Running()) {
         client_->Signal(SIGTERM);
         client_->Wait(20s);
@@ -54,12 +53,12 @@ void DesktopClientTest::TearDown() {
     display_.reset();
 }
 
-std::unique_ptr<SpawnedProcess> DesktopClientTest::LaunchClient(const std::string& outputName) {
+std::unique_ptr<SpawnedProcess> DesktopSystem::LaunchClient(const std::string& outputName) {
     return std::make_unique<SpawnedProcess>(std::vector<std::string>{E2E_QUORVEL}, env_,
                                             tmp_.file(outputName));
 }
 
-void DesktopClientTest::StartClient() {
+std::string DesktopSystem::StartClient() {
     const std::string ini = data_ + "RodiZerad.ini";
     if (!fs::exists(ini)) {
         std::ofstream out(ini);
@@ -74,46 +73,46 @@ void DesktopClientTest::StartClient() {
     const std::size_t popupsBefore = service_->TargetsContaining("/Modules/CallPopup.aspx").size();
     client_ = LaunchClient("quorvel.out");
     // Signed in: the first pop-up page was loaded and asked for its options.
-    ASSERT_TRUE(WaitFor(
+    const bool signedIn = WaitFor(
         [&] {
             return !client_->Running() ||
                    (service_->TargetsContaining("/Modules/CallPopup.aspx").size() > popupsBefore &&
                     !service_->TargetsContaining("/Modules/PopupOptions.json").empty());
         },
-        60s))
-        << Diagnostics();
-    ASSERT_TRUE(client_->Running()) << Diagnostics();
+        60s);
+    if (!signedIn || !client_->Running())
+        return "the client did not sign in\n" + Diagnostics();
     // The box is up once the signed-in agent opened the device.
-    ASSERT_TRUE(WaitFor([&] { return Box({"status"}); }, 20s)) << Diagnostics();
+    if (!WaitFor([&] { return Box({"status"}); }, 20s))
+        return "the virtual box did not come up\n" + Diagnostics();
     std::this_thread::sleep_for(1s);  // the page's ActID 3 reaches the client
+    return {};
 }
 
-bool DesktopClientTest::Box(const std::vector<std::string>& command) {
+bool DesktopSystem::Box(const std::vector<std::string>& command) {
     std::vector<std::string> argv = {E2E_UBOXCTL, "-s", tmp_.file("box.sock")};
     argv.insert(argv.end(), command.begin(), command.end());
     return RunToEnd(argv, {}).status == 0;
 }
 
-void DesktopClientTest::Ring(const std::string& number) {
-    ASSERT_TRUE(Box({"ring"}));
-    ASSERT_TRUE(Box({"cid", number}));
-    ASSERT_TRUE(Box({"ring"}));
+bool DesktopSystem::Ring(const std::string& number) {
+    return Box({"ring"}) && Box({"cid", number}) && Box({"ring"});
 }
 
-ProgramResult DesktopClientTest::X(const std::vector<std::string>& arguments) {
+ProgramResult DesktopSystem::X(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {"/usr/bin/xdotool"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return RunToEnd(argv, {{"DISPLAY", display_->name()}});
 }
 
-void DesktopClientTest::Screenshot(const std::string& name) {
+bool DesktopSystem::Screenshot(const std::string& name) {
     const ProgramResult r =
         RunToEnd({E2E_SCREEN_GRAB, shots_ + "/" + name + ".png"}, {{"DISPLAY", display_->name()}});
-    EXPECT_EQ(r.status, 0) << "screenshot " << name << ": " << r.output;
+    return r.status == 0;
 }
 
-std::vector<std::string> DesktopClientTest::WaitForPageEvents(std::size_t count,
-                                                              std::chrono::seconds limit) {
+std::vector<std::string> DesktopSystem::WaitForPageEvents(std::size_t count,
+                                                          std::chrono::seconds limit) {
     std::vector<std::string> events;
     WaitFor(
         [&] {
@@ -124,11 +123,11 @@ std::vector<std::string> DesktopClientTest::WaitForPageEvents(std::size_t count,
     return events;
 }
 
-bool DesktopClientTest::WaitForCallLogs(std::size_t count, std::chrono::seconds limit) {
+bool DesktopSystem::WaitForCallLogs(std::size_t count, std::chrono::seconds limit) {
     return WaitFor([&] { return service_->CallLogs().size() >= count; }, limit);
 }
 
-std::string DesktopClientTest::ClientLog() const {
+std::string DesktopSystem::ClientLog() const {
     std::string all;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(data_ + "Log", ec)) {
@@ -138,7 +137,7 @@ std::string DesktopClientTest::ClientLog() const {
     return all;
 }
 
-std::string DesktopClientTest::Diagnostics() const {
+std::string DesktopSystem::Diagnostics() const {
     std::string requests;
     try {
         for (const auto& r : service_->Requests())

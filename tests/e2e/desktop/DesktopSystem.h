@@ -1,0 +1,59 @@
+// The whole system on one machine: a private X display, the demo service
+// program, and the desktop client with the virtual box in its program folder
+// and a fresh data folder prepared as after a first run ("记住密码" and
+// "自动登录" ticked). Used by the end-to-end tests and the figures program.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DemoServiceProcess.h"
+#include "SpawnedProcess.h"
+#include "XvfbDisplay.h"
+#include "tests/support/TempDir.h"
+
+namespace e2e {
+
+class DesktopSystem {
+  public:
+    // Starts the display and the service; screenshots go to `screenshotFolder`.
+    explicit DesktopSystem(const std::string& screenshotFolder);
+    ~DesktopSystem();
+    DesktopSystem(const DesktopSystem&) = delete;
+    DesktopSystem& operator=(const DesktopSystem&) = delete;
+
+    // Extra BizAgent settings for the client's RodiZerad.ini, before StartClient.
+    std::map<std::string, std::string> settings_;
+
+    // Starts quorvel and waits until it has signed in and its first pop-up page is
+    // ready; empty, or what went wrong.
+    std::string StartClient();
+    std::unique_ptr<SpawnedProcess> LaunchClient(const std::string& outputName);
+    // One command to the virtual box; true when uboxctl accepted it.
+    bool Box(const std::vector<std::string>& command);
+    // A ring with a caller number, as the exchange sends it; false when the box refused.
+    bool Ring(const std::string& number);
+    // xdotool on the test's display.
+    ProgramResult X(const std::vector<std::string>& arguments);
+    // A screenshot of the display into the screenshot folder; false when none was saved.
+    bool Screenshot(const std::string& name);
+
+    // Page events the page reported, "code handle params", once at least `count` arrived.
+    std::vector<std::string> WaitForPageEvents(
+        std::size_t count, std::chrono::seconds limit = std::chrono::seconds(30));
+    bool WaitForCallLogs(std::size_t count, std::chrono::seconds limit = std::chrono::seconds(30));
+    std::string ClientLog() const;    // every log file of the data folder
+    std::string Diagnostics() const;  // the client's output and log, for failure messages
+
+    testsupport::TempDir tmp_;
+    std::string program_, data_, runtime_, shots_;
+    std::unique_ptr<XvfbDisplay> display_;
+    std::unique_ptr<DemoServiceProcess> service_;
+    std::unique_ptr<SpawnedProcess> client_;
+    std::map<std::string, std::string> env_;
+};
+
+}  // namespace e2e

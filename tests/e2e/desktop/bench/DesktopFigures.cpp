@@ -1,0 +1,188 @@
+// Figures of the whole system on one machine (quorvel under Xvfb, libPendrel.so
+// and the virtual box, the demo service program and its pop-up page):
+//   desktop-figures calls N      caller number at the box to onKTAEvent having run in the
+//                                page, and hang-up to the call log at the service: p50, p99
+//   desktop-figures idle SECONDS CPU of the signed-in client and its browser processes over
+//                                SECONDS, and their memory (PSS) with one pop-up
+// The page reports each event to the service, whose request journal stamps its arrival.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../DesktopSystem.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The journal's local time "yyyy-mm-dd hh:nn:ss.zzz" in ms since the epoch.
+double JournalMs(const std::string& text) {
+    std::tm tm{};
+    int ms = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d.%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &ms) != 7)
+        return 0;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_isdst = -1;
+    return static_cast<double>(std::mktime(&tm)) * 1000.0 + ms;
+}
+
+// The journal time of the first request after `seq` whose target contains `text`.
+double WaitForRequest(e2e::DemoServiceProcess& service, long long seq, const std::string& text) {
+    double at = 0;
+    e2e::WaitFor(
+        [&] {
+            for (const auto& r : service.Requests(seq))
+                if (r.value("target", std::string()).find(text) != std::string::npos) {
+                    at = JournalMs(r.value("time", std::string()));
+                    return true;
+                }
+            return false;
+        },
+        20s);
+    return at;
+}
+
+long long LastSeq(e2e::DemoServiceProcess& service) {
+    return service.Admin("GET", "/admin/requests?since=999999999").value("last", 0LL);
+}
+
+void Report(const char* what, std::vector<double> v) {
+    if (v.empty()) {
+        std::printf("%s: no samples\n", what);
+        return;
+    }
+    std::sort(v.begin(), v.end());
+    const auto at = [&](double q) {
+        return v[std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5))];
+    };
+    std::printf("%s over %zu calls: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", what, v.size(),
+                at(0.5), at(0.99), v.back());
+}
+
+int Calls(e2e::DesktopSystem& system, int count) {
+    std::vector<double> toPage, toCallLog;
+    for (int i = 0; i < count; ++i) {
+        if (!system.Box({"ring"}))
+            return 1;
+        long long seq = LastSeq(*system.service_);
+        const double cid = NowMs();
+        system.Box({"cid", "13800138000"});
+        const double shown = WaitForRequest(*system.service_, seq, "PageEvent.aspx?event=2&");
+        if (shown > 0)
+            toPage.push_back(shown - cid);
+        system.Box({"offhook"});
+        std::this_thread::sleep_for(300ms);
+        seq = LastSeq(*system.service_);
+        const double hangUp = NowMs();
+        system.Box({"onhook"});
+        const double stored = WaitForRequest(*system.service_, seq, "M=1002");
+        if (stored > 0)
+            toCallLog.push_back(stored - hangUp);
+        std::this_thread::sleep_for(1200ms);  // the page finishes the call (ActID 2, then 1)
+    }
+    Report("caller number at the box -> onKTAEvent in the page", toPage);
+    Report("hang-up -> call log at the service", toCallLog);
+    return 0;
+}
+
+// The process and its descendants.
+std::vector<pid_t> Family(pid_t root) {
+    std::vector<pid_t> family = {root};
+    for (std::size_t i = 0; i < family.size(); ++i) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("/proc", ec)) {
+            std::ifstream status(e.path() / "status");
+            std::string line;
+            while (std::getline(status, line))
+                if (line.rfind("PPid:", 0) == 0 && std::stoi(line.substr(5)) == family[i])
+                    family.push_back(std::stoi(e.path().filename().string()));
+        }
+    }
+    return family;
+}
+
+double CpuSeconds(const std::vector<pid_t>& pids) {
+    double ticks = 0;
+    for (pid_t pid : pids) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(text.substr(close + 2));
+        std::string f;
+        std::vector<std::string> v;
+        while (fields >> f)
+            v.push_back(f);
+        if (v.size() > 12)
+            ticks += std::stod(v[11]) + std::stod(v[12]);  // utime, stime
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double PssMiB(const std::vector<pid_t>& pids) {
+    double kib = 0;
+    for (pid_t pid : pids) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        double value = 0;
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("Pss:", 0) == 0) {
+                std::istringstream(line.substr(4)) >> value;
+                kib += value;
+            }
+    }
+    return kib / 1024.0;
+}
+
+int Idle(e2e::DesktopSystem& system, int seconds) {
+    std::this_thread::sleep_for(5s);
+    const auto family = Family(system.client_->pid());
+    const double before = CpuSeconds(family);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double used = CpuSeconds(family) - before;
+    std::printf("idle signed-in client, %zu processes: %.2f s CPU in %d s = %.2f %% of one core\n",
+                family.size(), used, seconds, 100.0 * used / seconds);
+    std::printf("memory (PSS) of the client and its browser processes with one pop-up: %.0f MiB\n",
+                PssMiB(Family(system.client_->pid())));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const int n = argc > 2 ? std::atoi(argv[2]) : 0;
+    if ((mode != "calls" && mode != "idle") || n <= 0) {
+        std::fprintf(stderr, "usage: desktop-figures calls N | idle SECONDS\n");
+        return 2;
+    }
+    e2e::DesktopSystem system(fs::temp_directory_path() / "quorvel-desktop-figures");
+    const std::string error = system.StartClient();
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    return mode == "calls" ? Calls(system, n) : Idle(system, n);
+}
