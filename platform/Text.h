@@ -22,6 +22,8 @@ std::string FormatDateTime(std::string_view pattern, const DateTime& t);
 // else (empty, trailing text, out of range) gives the default.
 int StrToIntDef(std::string_view s, int defaultValue);
 std::optional<long long> ParseInt64(std::string_view s);
+// The value of one hexadecimal digit (either case), or -1.
+int HexDigitValue(char c);
 
 // A new random GUID in the platform text form: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 std::string NewGuidString();

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/Text.h"
+
 std::string Md5Hex(std::string_view text) {
     static const char kHex[] = "0123456789ABCDEF";
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -29,15 +31,6 @@ bool IsUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 }  // namespace
 
 std::string PercentEncodeQueryValue(std::string_view value) {
@@ -66,8 +59,8 @@ bool PercentDecode(std::string_view text, std::string& out) {
         }
         if (i + 2 >= text.size())
             return false;
-        int hi = HexValue(text[i + 1]);
-        int lo = HexValue(text[i + 2]);
+        int hi = platform::HexDigitValue(text[i + 1]);
+        int lo = platform::HexDigitValue(text[i + 2]);
         if (hi < 0 || lo < 0)
             return false;
         out += static_cast<char>(hi * 16 + lo);

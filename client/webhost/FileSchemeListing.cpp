@@ -15,16 +15,6 @@
 namespace webhost {
 namespace {
 
-int Hex(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string Lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z')
@@ -93,8 +83,8 @@ std::optional<std::string> FileSchemePath(std::string_view address) {
             }
             if (i + 2 >= raw.size())
                 return std::string();
-            const int hi = Hex(raw[i + 1]);
-            const int lo = Hex(raw[i + 2]);
+            const int hi = platform::HexDigitValue(raw[i + 1]);
+            const int lo = platform::HexDigitValue(raw[i + 2]);
             if (hi < 0 || lo < 0)
                 return std::nullopt;
             decoded += static_cast<char>(hi * 16 + lo);

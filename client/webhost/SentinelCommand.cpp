@@ -5,19 +5,10 @@
 #include <climits>
 
 #include "client/webhost/PageBridgeProtocol.h"
+#include "platform/Text.h"
 
 namespace webhost {
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string Upper(std::string_view s) {
     std::string out(s);
@@ -53,8 +44,8 @@ std::string PercentDecodeLenient(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = HexValue(text[i + 1]);
-            const int lo = HexValue(text[i + 2]);
+            const int hi = platform::HexDigitValue(text[i + 1]);
+            const int lo = platform::HexDigitValue(text[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out += static_cast<char>(hi * 16 + lo);
                 i += 2;

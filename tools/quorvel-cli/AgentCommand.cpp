@@ -1,12 +1,8 @@
 #include "AgentCommand.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QSocketNotifier>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -24,20 +20,12 @@
 #include "client/shell/Configuration.h"
 #include "client/shell/TxtLog.h"
 #include "client/shell/startup/ClientComposition.h"
+#include "client/shell/startup/TerminationSignals.h"
 #include "platform/Paths.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtPeriodicTimer.h"
 
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-extern "C" void OnTerminationSignal(int) {
-    const int saved = errno;
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &c, 1);
-    errno = saved;
-}
 
 struct AgentOptions {
     std::string programDir;
@@ -115,24 +103,12 @@ int RunAgentCommand(int argc, char** argv) {
     if (haveDataFolder)
         SetProcessLog(&log);
 
-    // SIGTERM and SIGINT end the event loop through a self-pipe.
-    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        std::cerr << "quorvel-cli agent: pipe2 failed\n";
+    // SIGTERM, SIGINT and SIGHUP end the event loop.
+    TerminationSignals terminationSignals([&app] { app.quit(); });
+    if (!terminationSignals.installed()) {
+        std::cerr << "quorvel-cli agent: the termination signals cannot be caught\n";
         return 1;
     }
-    struct sigaction sa {};
-    sa.sa_handler = OnTerminationSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&app] {
-        char buf[16];
-        while (read(g_signalPipe[0], buf, sizeof buf) > 0) {
-        }
-        app.quit();
-    });
 
     platform::QtMessageLoop loop;
     const bool signIn = options.signIn.requested;
@@ -225,7 +201,5 @@ int RunAgentCommand(int argc, char** argv) {
     composition.Shutdown();
     SetProcessLog(nullptr);
     std::fflush(stdout);
-    close(g_signalPipe[0]);
-    close(g_signalPipe[1]);
     return status;
 }

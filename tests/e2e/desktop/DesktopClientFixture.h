@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "DesktopSystem.h"
 
 namespace e2e {
@@ -19,6 +22,23 @@ class DesktopClientTest : public ::testing::Test, public DesktopSystem {
         ASSERT_TRUE(error.empty()) << error;
     }
     void Ring(const std::string& number) { ASSERT_TRUE(DesktopSystem::Ring(number)); }
+    // The service answers call logs and recordings with 500 until its faults are cleared.
+    void RefuseUploads() {
+        service_->Admin("POST", "/admin/faults",
+                        R"({"path":"/api.aspx","match":"M=1002","mode":"status","status":500})");
+        service_->Admin("POST", "/admin/faults",
+                        R"({"path":"/UploadFiles/demo.asp","mode":"status","status":500})");
+    }
+    // An answered call whose call log the client tried to send.
+    void AnsweredCallNotDelivered() {
+        Ring("13800138000");
+        ASSERT_TRUE(Box({"offhook"}));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(Box({"onhook"}));
+        ASSERT_TRUE(WaitFor([&] { return !service_->TargetsContaining("M=1002").empty(); },
+                            std::chrono::seconds(30)))
+            << Diagnostics();
+    }
     void Screenshot(const std::string& name) {
         EXPECT_TRUE(DesktopSystem::Screenshot(name)) << "no screenshot " << name;
     }

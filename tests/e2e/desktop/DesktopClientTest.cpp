@@ -100,16 +100,8 @@ TEST_F(DesktopClientTest, ServiceDownDuringACallLosesNothing) {
 TEST_F(DesktopClientTest, KilledBetweenHangUpAndUploadSendsAfterRestartOnce) {
     StartClient();
     // The service refuses call logs and recordings until told otherwise.
-    service_->Admin("POST", "/admin/faults",
-                    R"({"path":"/api.aspx","match":"M=1002","mode":"status","status":500})");
-    service_->Admin("POST", "/admin/faults",
-                    R"({"path":"/UploadFiles/demo.asp","mode":"status","status":500})");
-    Ring("13800138000");
-    ASSERT_TRUE(Box({"offhook"}));
-    std::this_thread::sleep_for(1s);
-    ASSERT_TRUE(Box({"onhook"}));
-    ASSERT_TRUE(WaitFor([&] { return !service_->TargetsContaining("M=1002").empty(); }, 30s))
-        << Diagnostics();
+    RefuseUploads();
+    AnsweredCallNotDelivered();
     client_->Signal(SIGKILL);
     client_->Wait(10s);
     client_.reset();
@@ -168,16 +160,8 @@ TEST_F(DesktopClientTest, OutgoingCallDialledFromTheDialPad) {
 TEST_F(DesktopClientTest, ExitLeavesNoProcessNoSocketAndWritesWhatIsQueued) {
     StartClient();
     // The service refuses the call log and the recording, so both stay queued.
-    service_->Admin("POST", "/admin/faults",
-                    R"({"path":"/api.aspx","match":"M=1002","mode":"status","status":500})");
-    service_->Admin("POST", "/admin/faults",
-                    R"({"path":"/UploadFiles/demo.asp","mode":"status","status":500})");
-    Ring("13800138000");
-    ASSERT_TRUE(Box({"offhook"}));
-    std::this_thread::sleep_for(1s);
-    ASSERT_TRUE(Box({"onhook"}));
-    ASSERT_TRUE(WaitFor([&] { return !service_->TargetsContaining("M=1002").empty(); }, 30s))
-        << Diagnostics();
+    RefuseUploads();
+    AnsweredCallNotDelivered();
 
     const pid_t pid = client_->pid();
     client_->Signal(SIGTERM);  // as "退出"
