@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
         KeychainPasswords passwords;
         TDesktopShell shell(loop, &passwords);  // the login window: "[RUN] 启动"
         LogRun("界面平台: " + QApplication::platformName().toStdString());
+        webhost::ChooseBrowserCompositing();
         if (sandboxOff)
             LogWarn("以 root 身份运行: 浏览器沙箱已关闭 (QTWEBENGINE_DISABLE_SANDBOX=1)");
         if (!guard.problem().empty())

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
 
@@ -24,6 +28,42 @@ void PrepareBrowserEngine(RendererModel model) {
         flags += flags.isEmpty() ? "--process-per-site" : " --process-per-site";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+namespace {
+
+// The OpenGL renderer's name, or empty when no context can be made.
+std::string OpenGlRenderer() {
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface))
+        return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    std::string renderer = name != nullptr ? name : "";
+    context.doneCurrent();
+    return renderer;
+}
+
+}  // namespace
+
+void ChooseBrowserCompositing() {
+    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
+        LogRun("浏览器合成: QT_QUICK_BACKEND=" +
+               qEnvironmentVariable("QT_QUICK_BACKEND").toStdString());
+        return;
+    }
+    const std::string renderer = OpenGlRenderer();
+    const bool software = renderer.empty() || renderer.find("llvmpipe") != std::string::npos ||
+                          renderer.find("softpipe") != std::string::npos ||
+                          renderer.find("Software Rasterizer") != std::string::npos;
+    if (software) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        LogRun("浏览器合成: 软件渲染 (OpenGL: " +
+               (renderer.empty() ? std::string("无") : renderer) + ")");
+    } else {
+        LogRun("浏览器合成: OpenGL " + renderer);
+    }
 }
 
 QString BrowserCacheFolder() {

@@ -16,6 +16,12 @@ enum class RendererModel { PerSite, PerPage };
 // display-isolated) and adds the engine's flags.
 void PrepareBrowserEngine(RendererModel model = RendererModel::PerSite);
 
+// After the QApplication, before the first browser: without a hardware OpenGL driver (a
+// software rasteriser such as llvmpipe, or none, as under Xvfb) the browsers are composited by
+// the scene graph's software renderer, which costs far less than OpenGL emulated on the
+// processor. QT_QUICK_BACKEND set by the user is left alone. The choice is logged.
+void ChooseBrowserCompositing();
+
 // The one profile, created on first use on the user-interface thread, with its cache folder
 // and the "dcef" handler installed.
 QWebEngineProfile* SharedProfile();
