@@ -97,6 +97,34 @@ TEST_F(DesktopClientTest, ServiceDownDuringACallLosesNothing) {
     EXPECT_TRUE(WaitFor([&] { return service_->Recordings().size() == 1; }, 60s)) << Diagnostics();
 }
 
+TEST_F(DesktopClientTest, BoxUnpluggedInACallAndPluggedAgainLosesNothing) {
+    StartClient();
+    Ring("13800138000");
+    ASSERT_TRUE(Box({"offhook"}));
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(Box({"unplug"}));
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(Box({"plug"}));
+    std::this_thread::sleep_for(2s);  // the box reports in again
+    ASSERT_TRUE(client_->Running()) << Diagnostics();
+    // The conversation ends with the next hang-up, as on a real line; its record and the
+    // recording the box finished at the unplug reach the service.
+    ASSERT_TRUE(Box({"offhook"}));
+    ASSERT_TRUE(Box({"onhook"}));
+    ASSERT_TRUE(WaitForCallLogs(1)) << Diagnostics();
+    EXPECT_EQ(service_->CallLogs()[0]["TeleNumber"], "13800138000");
+    EXPECT_TRUE(WaitFor([&] { return service_->Recordings().size() == 1; }, 30s)) << Diagnostics();
+
+    // The next call reaches the page as before.
+    const std::size_t before = service_->PageEvents().size();
+    Ring("13912345678");
+    const auto events = WaitForPageEvents(before + 1);
+    ASSERT_GT(events.size(), before) << Diagnostics();
+    EXPECT_NE(events[before].find(R"("CALLERID":"13912345678")"), std::string::npos)
+        << events[before];
+    Screenshot("after-replug");
+}
+
 TEST_F(DesktopClientTest, KilledBetweenHangUpAndUploadSendsAfterRestartOnce) {
     StartClient();
     // The service refuses call logs and recordings until told otherwise.
