@@ -22,6 +22,9 @@ std::string FormatDateTime(std::string_view pattern, const DateTime& t);
 // else (empty, trailing text, out of range) gives the default.
 int StrToIntDef(std::string_view s, int defaultValue);
 std::optional<long long> ParseInt64(std::string_view s);
+// The text with the ASCII letters in lower or upper case; other bytes are kept.
+std::string AsciiLower(std::string_view s);
+std::string AsciiUpper(std::string_view s);
 // The value of one hexadecimal digit (either case), or -1.
 int HexDigitValue(char c);
 

@@ -21,20 +21,6 @@
 
 namespace {
 
-constexpr const char* kMaskedPassword = "******";
-
-// The URL as it may stand in the log: the password digest replaced by the mask.
-std::string UrlForLog(const std::string& url) {
-    const std::string key = "&PWD=";
-    const std::size_t start = url.find(key);
-    if (start == std::string::npos)
-        return url;
-    const std::size_t value = start + key.size();
-    const std::size_t end = url.find('&', value);
-    return url.substr(0, value) + kMaskedPassword +
-           (end == std::string::npos ? std::string() : url.substr(end));
-}
-
 // The answer's "State" as an integer; -1 when it is missing or not a number.
 int AnswerState(const std::string& answer) {
     return platform::StrToIntDef(GetJsonField(answer, "State"), -1);
@@ -77,7 +63,8 @@ int TRodiZerad::SetLoginEx(int AppId, int agentId, const std::string& userAccoun
     }
     const std::string url = SignInUrl(AppId, password, LoginTime.msec);
     ++LoginSeq;
-    LogMsg("创建登录线程 SetLoginEx (" + std::to_string(window) + ") " + UrlForLog(url));
+    LogMsg("创建登录线程 SetLoginEx (" + std::to_string(window) + ") " +
+           UrlWithPasswordMasked(url));
     try {
         TTrdLogin(LoginSeq, url, window);
     } catch (const std::exception& e) {

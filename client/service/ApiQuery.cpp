@@ -42,6 +42,17 @@ std::string ServiceBaseUrl(const std::string& host, int port) {
     return "http://" + host + ":" + std::to_string(port);
 }
 
+std::string UrlWithPasswordMasked(const std::string& url, const std::string& mask) {
+    const std::string key = "&PWD=";
+    const std::size_t start = url.find(key);
+    if (start == std::string::npos)
+        return url;
+    const std::size_t value = start + key.size();
+    const std::size_t end = url.find('&', value);
+    return url.substr(0, value) + mask +
+           (end == std::string::npos ? std::string() : url.substr(end));
+}
+
 std::string BusId(int userId) {
     return std::to_string(userId).substr(0, 5);
 }

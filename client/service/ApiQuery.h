@@ -32,6 +32,12 @@ class TApiQuery {
 // "http://<host>:<port>"
 std::string ServiceBaseUrl(const std::string& host, int port);
 
+// What stands in log lines instead of a password or its digest.
+inline constexpr const char* kMaskedPassword = "******";
+// The address as it may stand in a log: the value of its "PWD" parameter replaced by `mask`.
+std::string UrlWithPasswordMasked(const std::string& url,
+                                  const std::string& mask = kMaskedPassword);
+
 // The first five characters of the agent ID in decimal (all of them when fewer).
 std::string BusId(int userId);
 

@@ -24,10 +24,7 @@ bool SplitProbeAddress(const std::string& address, std::string& host, int& port)
     port = 80;
     const std::size_t scheme = rest.find("://");
     if (scheme != std::string::npos) {
-        std::string name = rest.substr(0, scheme);
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (name == "https")
+        if (platform::AsciiLower(rest.substr(0, scheme)) == "https")
             port = 443;
         rest = rest.substr(scheme + 3);
     }

@@ -2,9 +2,10 @@
 
 #include <curl/curl.h>
 
-#include <cctype>
 #include <memory>
 #include <mutex>
+
+#include "platform/Text.h"
 
 void EnsureCurlInitialised() {
     static std::once_flag once;
@@ -18,9 +19,7 @@ bool IsRetryableStatus(long status) {
 namespace {
 
 bool HasHttpScheme(const std::string& url) {
-    std::string scheme = url.substr(0, url.find("://"));
-    for (char& c : scheme)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string scheme = platform::AsciiLower(url.substr(0, url.find("://")));
     return url.find("://") != std::string::npos && (scheme == "http" || scheme == "https");
 }
 

@@ -15,13 +15,6 @@
 namespace webhost {
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // realpath of the path, or nothing when it does not exist.
 std::optional<std::string> RealPath(const std::string& path) {
     char buf[PATH_MAX];
@@ -181,7 +174,7 @@ void SortListing(std::vector<TFileInfo>& entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const TFileInfo& a, const TFileInfo& b) {
         if (a.isDir != b.isDir)
             return a.isDir;
-        return Lower(a.name) < Lower(b.name);
+        return platform::AsciiLower(a.name) < platform::AsciiLower(b.name);
     });
 }
 
@@ -245,7 +238,8 @@ std::string FileContentType(const std::string& path,
                             const std::function<std::string(const std::string&)>& lookup) {
     std::string type = lookup ? lookup(path) : std::string();
     if (type.empty()) {
-        const std::string ext = Lower(std::filesystem::path(path).extension().string());
+        const std::string ext =
+            platform::AsciiLower(std::filesystem::path(path).extension().string());
         if (ext == ".pdf")
             type = "application/pdf";
     }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "client/agent/TRodiZerad.h"
+#include "client/service/ApiQuery.h"
 #include "client/service/ApiSignature.h"
 #include "client/service/TTrdInternetCheckConnection.h"
 #include "client/service/WindowMessages.h"
@@ -23,20 +24,6 @@ namespace {
 
 constexpr const char* kCompanyLabel = "Harnwell云服务平台";
 constexpr const char* kWindowCaption = "Quorvel 云呼叫中心坐席";
-constexpr const char* kMaskedPassword = "******";
-
-// The pop-up address as it may stand in the log view and the log.
-std::string MaskPassword(const std::string& url) {
-    const std::string key = "&PWD=";
-    const std::size_t at = url.find(key);
-    if (at == std::string::npos)
-        return url;
-    const std::size_t value = at + key.size();
-    const std::size_t end = url.find('&', value);
-    return url.substr(0, value) + kMaskedPassword +
-           (end == std::string::npos ? std::string() : url.substr(end));
-}
-
 std::string ElapsedText(std::int64_t ms) {
     if (ms < 0)
         ms = 0;
@@ -180,7 +167,7 @@ void MainWindowPresenter::PreparePopups() {
                         ? std::string()
                         : popupPageUrl_ + "?EnterpriseID=" + context.EnterpriseID +
                               "&UserAccount=" + userAccount_ + "&PWD=" + pwd;
-    AppendLogLine("--urlPopup--> " + MaskPassword(popupAddress_));
+    AppendLogLine("--urlPopup--> " + UrlWithPasswordMasked(popupAddress_));
     if (popups_) {
         LogWarn("弹屏管理已经存在，不再创建");
         return;

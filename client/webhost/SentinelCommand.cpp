@@ -10,14 +10,6 @@
 namespace webhost {
 namespace {
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 bool ReadInt(const nlohmann::json& object, const char* key, int& value, std::string& reason) {
     const auto it = object.find(key);
     if (it == object.end()) {
@@ -59,7 +51,7 @@ std::string PercentDecodeLenient(std::string_view text) {
 
 SentinelParse ParseSentinelUrl(std::string_view url, TSentinelCommand& command,
                                std::string& reason) {
-    const std::string upper = Upper(url);
+    const std::string upper = platform::AsciiUpper(url);
     const std::size_t at = upper.find(kPageBridgeSentinel);
     if (at == std::string::npos)
         return SentinelParse::NotSentinel;

@@ -1,24 +1,8 @@
 #include "client/shell/login/MatchOrganization.h"
 
-#include <cctype>
 #include <vector>
 
 #include "platform/Text.h"
-
-namespace {
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool MatchOrganization(const std::string& nickName, std::string& organization) {
     std::vector<std::size_t> starts{0};
@@ -31,7 +15,7 @@ bool MatchOrganization(const std::string& nickName, std::string& organization) {
         const std::size_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : organization.size();
         const std::string item = organization.substr(starts[k], end - starts[k]);
         const std::string name = item.substr(0, item.find('_'));
-        if (EqualsIgnoringAsciiCase(platform::Trim(name), nick)) {
+        if (platform::AsciiLower(platform::Trim(name)) == platform::AsciiLower(nick)) {
             organization = organization.substr(starts[k]);
             return true;
         }

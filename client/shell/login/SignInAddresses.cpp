@@ -1,10 +1,10 @@
 #include "client/shell/login/SignInAddresses.h"
 
-#include <algorithm>
 #include <cctype>
 
 #include "client/service/ApiSignature.h"
 #include "client/shell/Configuration.h"
+#include "platform/Text.h"
 
 std::string EncodeUserAccount(std::string_view account) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -36,11 +36,8 @@ std::string EnterpriseLookupUrl(const std::string& host, int port, const std::st
 std::string AppLoginUrl(const std::string& base, const std::string& enterpriseId, int r,
                         const std::string& userAccount, const std::string& password, int appId) {
     const std::string signedText = "M=2001&EnterpriseID=" + enterpriseId;
-    std::string digest = Md5Hex(password);
-    if (appId == 100) {
-        std::transform(digest.begin(), digest.end(), digest.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    }
+    const std::string digest =
+        appId == 100 ? platform::AsciiLower(Md5Hex(password)) : Md5Hex(password);
     return base + "?KEY=" + Md5Hex(signedText) + "&" + signedText + "&R=" + std::to_string(r) +
            "&UserAccount=" + EncodeUserAccount(userAccount) + "&PWD=" + digest;
 }

@@ -2,6 +2,7 @@
 // agent sign-in, which fill the sign-in context.
 #include <nlohmann/json.hpp>
 
+#include "client/service/ApiQuery.h"
 #include "client/shell/Configuration.h"
 #include "client/shell/SignInContext.h"
 #include "client/shell/TxtLog.h"
@@ -85,7 +86,7 @@ void TLoginPresenter::StartAppLogin() {
                                         ports_.view->PasswordText(), c.FirstApp().AppId);
     if (ports_.mainWindow) {
         // The log view shows the address without the password digest.
-        ports_.mainWindow->AppendLogLine(url.substr(0, url.rfind("&PWD=")) + "&PWD=***");
+        ports_.mainWindow->AppendLogLine(UrlWithPasswordMasked(url, "***"));
     }
     try {
         ports_.startRequest(TAppUrlRequest::AppLogin, url, handle());
