@@ -63,7 +63,10 @@ TEST_F(DesktopClientTest, AnsweredIncomingCallReachesThePageAndTheService) {
     const std::string vocId = call["VocID"];
     EXPECT_TRUE(WaitFor([&] { return !service_->TargetsContaining("myPlayer.aspx").empty(); }, 10s))
         << Diagnostics();
-    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(
+        WaitFor([&] { return !service_->TargetsContaining("?command=1&handle=11").empty(); }, 10s))
+        << Diagnostics();
+    std::this_thread::sleep_for(300ms);  // the command itself reaches the client
     Ring("13912345678");
     const auto next = WaitForPageEvents(5);
     ASSERT_EQ(next.size(), 5u);
@@ -145,11 +148,19 @@ TEST_F(DesktopClientTest, KilledBetweenHangUpAndUploadSendsAfterRestartOnce) {
 
 TEST_F(DesktopClientTest, SecondStartRaisesTheFirstAndEnds) {
     StartClient();
-    const std::size_t logBefore = ClientLog().size();
+    const auto starts = [&] {
+        const std::string log = ClientLog();
+        std::size_t n = 0;
+        for (auto at = log.find("[RUN] 启动"); at != std::string::npos;
+             at = log.find("[RUN] 启动", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_EQ(starts(), 1u);
     auto second = LaunchClient("second.out");
     EXPECT_EQ(second->Wait(5s), 0) << second->Output();
     EXPECT_TRUE(client_->Running());
-    EXPECT_EQ(ClientLog().size(), logBefore) << "the second start wrote to the log";
+    EXPECT_EQ(starts(), 1u) << "the second start wrote to the log";
 }
 
 TEST_F(DesktopClientTest, OutgoingCallDialledFromTheDialPad) {

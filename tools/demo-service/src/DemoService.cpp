@@ -65,6 +65,13 @@ DemoService::DemoService(DemoServiceOptions options) : options_(std::move(option
 
 DemoService::~DemoService() {
     stop();
+    admin_.reset();
+    recordings_.reset();
+    db_.reset();
+    if (!tempDataDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(tempDataDir_, ec);
+    }
 }
 
 std::string DemoService::hostPort() const {
@@ -82,6 +89,7 @@ bool DemoService::start(std::string& error) {
     std::signal(SIGPIPE, SIG_IGN);  // a peer that goes away must not end the process
     if (options_.dataDir.empty()) {
         options_.dataDir = MakeTempDataDir();
+        tempDataDir_ = options_.dataDir;
         if (options_.dataDir.empty()) {
             error = "cannot create a temporary data folder";
             return false;

@@ -58,6 +58,7 @@ class DemoService {
     std::string hostPort() const;  // "127.0.0.1:PORT"
     std::string baseUrl() const;   // "http://127.0.0.1:PORT"
     bool seededAtStart() const { return seeded_; }
+    const std::string& dataDir() const { return options_.dataDir; }
 
     DemoDatabase& database() { return *db_; }
     FaultInjector& faults() { return faults_; }
@@ -83,6 +84,7 @@ class DemoService {
     std::atomic<bool> listenEnded_{false};
     int port_ = 0;
     bool seeded_ = false;
+    std::string tempDataDir_;  // made by start() when no folder was given; removed at the end
 
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;

@@ -290,5 +290,30 @@ TEST_F(DemoApiMessagesTest, FreshDatabaseIsSeededOnceAndKeepsWhatItStored) {
     EXPECT_TRUE(std::filesystem::exists(dataDir_ + "/demo-service.db"));
 }
 
+TEST_F(DemoApiMessagesTest, OnlyTheTemporaryDataFolderGoesWithTheService) {
+    std::string temporary;
+    {
+        DemoServiceOptions options;
+        options.port = 0;
+        DemoService service(options);
+        std::string error;
+        ASSERT_TRUE(service.start(error)) << error;
+        temporary = service.dataDir();
+        ASSERT_FALSE(temporary.empty());
+        EXPECT_TRUE(std::filesystem::is_directory(temporary));
+    }
+    EXPECT_FALSE(std::filesystem::exists(temporary)) << temporary;
+
+    {
+        DemoServiceOptions options;
+        options.port = 0;
+        options.dataDir = dataDir_;
+        DemoService service(options);
+        std::string error;
+        ASSERT_TRUE(service.start(error)) << error;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dataDir_ + "/demo-service.db"));
+}
+
 }  // namespace
 }  // namespace demo::testing

@@ -24,6 +24,13 @@ std::string Quorvel() {
     return std::string(std::getenv("QUORVEL_PROGRAM_DIR")) + "/quorvel";
 }
 
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 class ProgramTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -74,7 +81,7 @@ TEST_F(ProgramTest, HelpAndVersionAnswerWithoutAWindowOrALog) {
 TEST_F(ProgramTest, SecondStartBringsTheFirstForwardAndLeavesWithoutALogLine) {
     auto first = StartClient();
     const std::string logBefore = LogText();
-    EXPECT_NE(logBefore.find("[RUN] 启动"), std::string::npos);
+    EXPECT_EQ(Count(logBefore, "[RUN] 启动"), 1u);
     EXPECT_NE(logBefore.find("<RUN> 界面平台: offscreen"), std::string::npos);
 
     const auto t0 = std::chrono::steady_clock::now();
@@ -83,7 +90,11 @@ TEST_F(ProgramTest, SecondStartBringsTheFirstForwardAndLeavesWithoutALogLine) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
     EXPECT_EQ(second.out, "");  // no login window
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(LogText(), logBefore);
+    // The first instance goes on logging (its version check); the second wrote nothing.
+    const std::string logAfter = LogText();
+    EXPECT_EQ(logAfter.compare(0, logBefore.size(), logBefore), 0);
+    EXPECT_EQ(Count(logAfter, "[RUN] 启动"), 1u);
+    EXPECT_EQ(Count(logAfter, "界面平台"), 1u);
 
     // SIGTERM runs the exit sequence.
     first->Signal(SIGTERM);
