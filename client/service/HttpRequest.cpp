@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "client/service/WorkerShared.h"
 #include "platform/Text.h"
 
 void EnsureCurlInitialised() {
@@ -37,6 +38,12 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
     }
     sink->body.append(data, n);
     return n;
+}
+
+// Ends the exchange once the program is closing: a hanging server must not hold up the exit.
+// libcurl calls it at least once a second while waiting.
+int AbortWhenClosing(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return IsClosing() ? 1 : 0;
 }
 
 }  // namespace
@@ -74,6 +81,8 @@ THttpResult HttpRequest(const std::string& url, const THttpTimeouts& timeouts) {
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, AbortWhenClosing);
 
     const CURLcode rc = curl_easy_perform(h);
     if (rc == CURLE_URL_MALFORMAT) {
@@ -84,6 +93,8 @@ THttpResult HttpRequest(const std::string& url, const THttpTimeouts& timeouts) {
         std::string message = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
         if (sink.tooLong)
             message = "应答超过" + std::to_string(kMaxAnswerBytes) + "字节";
+        else if (rc == CURLE_ABORTED_BY_CALLBACK)
+            message = "程序正在退出";
         result.text = "xmlHttp-Send异常:" + message;
         return result;
     }

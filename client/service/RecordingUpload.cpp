@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "client/service/ApiQuery.h"
+#include "client/service/WorkerShared.h"
 
 std::string MultipartHead(const std::string& locFile) {
     std::string head;
@@ -94,9 +95,14 @@ struct StallWatch {
     curl_off_t lastDown = -1, lastUp = -1;
     std::chrono::steady_clock::time_point lastProgress = std::chrono::steady_clock::now();
     bool stalled = false;
+    bool closing = false;
 
     static int Check(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
         auto* self = static_cast<StallWatch*>(user);
+        if (IsClosing()) {
+            self->closing = true;
+            return 1;
+        }
         const auto now = std::chrono::steady_clock::now();
         if (dlnow != self->lastDown || ulnow != self->lastUp) {
             self->lastDown = dlnow;
@@ -175,7 +181,8 @@ TRecordingUploadResult UploadRecording(const std::string& host, int port, const 
             result.message = body.readError + ": " + info.locFile;
         } else {
             result.site = -10;
-            result.message = stall.stalled
+            result.message = stall.closing ? "程序正在退出"
+                             : stall.stalled
                                  ? "服务器" + std::to_string(timeouts.totalMs) + "毫秒无响应"
                              : errorBuffer[0] ? errorBuffer
                                               : curl_easy_strerror(rc);

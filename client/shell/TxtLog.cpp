@@ -39,6 +39,7 @@ int TTxtLog::sequenceNumber() const {
 
 void TTxtLog::WriteLog(const std::string& text) {
     std::string failure;
+    bool firstFailure = false;
     {
         std::lock_guard lock(mutex_);
         const std::string folder = folderPath();
@@ -69,9 +70,12 @@ void TTxtLog::WriteLog(const std::string& text) {
             if (close(fd) != 0 && failure.empty())
                 failure = std::strerror(errno);
         }
+        firstFailure = !failure.empty() && !failing_;
+        failing_ = !failure.empty();
     }
-    // Shown outside the lock: the box runs a nested event loop that may log.
-    if (!failure.empty())
+    // Shown outside the lock: the box may log. One box per run of failures (a full
+    // disk fails every line); the next written line ends the run.
+    if (!failure.empty() && firstFailure)
         platform::ShowMessageBox(text + ":" + failure);
 }
 

@@ -33,6 +33,7 @@ class TTxtLog {
     mutable std::mutex mutex_;
     platform::DateTime fileTime_;
     int sequence_ = 0;
+    bool failing_ = false;  // the last write failed
 };
 
 // The process-wide log object; null until start-up creates it and after the

@@ -164,7 +164,10 @@ void TLoginPresenter::StartAgentSignIn() {
 }
 
 void TLoginPresenter::OnSignInProgress(int code, const std::string& text) {
-    ports_.view->SetNotice(text);
+    // An error status comes without a body; the agent still has to see that it failed.
+    ports_.view->SetNotice(text.empty() && code != 1000
+                               ? "坐席登录失败，服务器没有应答内容 (" + std::to_string(code) + ")"
+                               : text);
     if (code != 1000 || handedOver_)
         return;
     const json answer = json::parse(text, nullptr, false);

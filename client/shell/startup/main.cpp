@@ -17,6 +17,7 @@
 #include "client/shell/startup/ProgramOptions.h"
 #include "client/shell/startup/TDesktopShell.h"
 #include "client/shell/startup/TerminationSignals.h"
+#include "client/shell/windows/MessageBoxWindows.h"
 #include "client/webhost/windows/BrowserEngine.h"
 #include "platform/FileVersion.h"
 #include "platform/Paths.h"
@@ -88,6 +89,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quorvel.Quorvel"));
     app.setQuitOnLastWindowClosed(false);
+    // Message boxes are windows from here on; after the loop, standard error again.
+    struct MessageBoxesInstalled {
+        MessageBoxesInstalled() {
+            platform::SetMessageBoxPort(std::make_shared<MessageBoxWindows>());
+        }
+        ~MessageBoxesInstalled() { platform::SetMessageBoxPort(nullptr); }
+    } messageBoxes;
     TTxtLog log;
     log.LogName = "RodiZerad";
     log.LogDir = "Log";

@@ -132,15 +132,27 @@ TEST_F(TxtLogTest, WriteFailureShowsBoxLosesLineAndGoesOn) {
     EXPECT_NE(ReadFile(log->currentFileName()).find("next try"), std::string::npos);
 }
 
-TEST_F(TxtLogTest, FullDiskShowsBoxAndKeepsTheSeries) {
+TEST_F(TxtLogTest, FullDiskShowsOneBoxPerRunOfFailuresAndKeepsTheSeries) {
     FakeClock clock({2024, 3, 15, 9, 0, 0, 0});
     auto log = makeLog(clock);
     std::filesystem::create_directory(dir.file("Log"));
-    std::filesystem::create_symlink("/dev/full", dir.file("Log/RodiZerad240315090000_0.txt"));
+    const std::string file = dir.file("Log/RodiZerad240315090000_0.txt");
+    std::filesystem::create_symlink("/dev/full", file);
     log->WriteLog("no space");
+    log->WriteLog("still no space");
     ASSERT_EQ(box->texts().size(), 1u);
     EXPECT_EQ(box->texts()[0], "no space:" + std::string(std::strerror(ENOSPC)));
-    EXPECT_EQ(log->currentFileName(), dir.file("Log/RodiZerad240315090000_0.txt"));
+    EXPECT_EQ(log->currentFileName(), file);
+
+    // Room again: the line is written; the next failure is a new run with its own box.
+    std::filesystem::remove(file);
+    log->WriteLog("written");
+    EXPECT_NE(ReadFile(file).find("written"), std::string::npos);
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink("/dev/full", file);
+    log->WriteLog("full again");
+    ASSERT_EQ(box->texts().size(), 2u);
+    EXPECT_EQ(box->texts()[1].rfind("full again:", 0), 0u);
 }
 
 TEST_F(TxtLogTest, LogFolderThatCannotBeCreatedDropsSilently) {

@@ -58,7 +58,7 @@ std::unique_ptr<SpawnedProcess> DesktopSystem::LaunchClient(const std::string& o
                                             tmp_.file(outputName));
 }
 
-std::string DesktopSystem::StartClient() {
+void DesktopSystem::WriteSettings() {
     const std::string ini = data_ + "RodiZerad.ini";
     if (!fs::exists(ini)) {
         std::ofstream out(ini);
@@ -70,6 +70,10 @@ std::string DesktopSystem::StartClient() {
         for (const auto& [key, value] : settings_)
             out << key << "=" << value << "\r\n";
     }
+}
+
+std::string DesktopSystem::StartClient() {
+    WriteSettings();
     const std::size_t popupsBefore = service_->TargetsContaining("/Modules/CallPopup.aspx").size();
     client_ = LaunchClient("quorvel.out");
     // Signed in: the first pop-up page was loaded and asked for its options.

@@ -28,6 +28,8 @@ class DesktopSystem {
     // Extra BizAgent settings for the client's RodiZerad.ini, before StartClient.
     std::map<std::string, std::string> settings_;
 
+    // The client's RodiZerad.ini as after a first run, with settings_; kept when it exists.
+    void WriteSettings();
     // Starts quorvel and waits until it has signed in and its first pop-up page is
     // ready; empty, or what went wrong.
     std::string StartClient();

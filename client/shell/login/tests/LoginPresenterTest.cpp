@@ -157,6 +157,8 @@ TEST_F(LoginPresenterTest, ProgressTextsStayOnTheWindow) {
     presenter->OnVersionAnswer(1, "");
     main.listener(1004, "登录失败");
     EXPECT_EQ(view.notice, "登录失败");
+    main.listener(-1, "");  // an error status: no answer text
+    EXPECT_EQ(view.notice, "坐席登录失败，服务器没有应答内容 (-1)");
     EXPECT_TRUE(view.visible);
     EXPECT_EQ(main.count("ShowMainWindow"), 0);
     // A signed-in answer that is no JSON still hands over, with a warning.

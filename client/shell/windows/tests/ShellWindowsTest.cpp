@@ -7,13 +7,16 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <thread>
 
 #include "client/shell/SignInContext.h"
 #include "client/shell/login/TLoginPresenter.h"
 #include "client/shell/tests/ShellFixture.h"
+#include "client/shell/windows/MessageBoxWindows.h"
 #include "client/shell/windows/TfmAbout.h"
 #include "client/shell/windows/TfmNewVer.h"
 #include "client/shell/windows/TfmSetup.h"
@@ -198,6 +201,42 @@ TEST_F(ShellWindowsTest, LoginWindowKeepsOneNewVersionWindow) {
     }
     EXPECT_EQ(upgrades, std::vector<std::string>{"second"});
     form.CloseForGood();
+}
+
+TEST_F(ShellWindowsTest, MessageBoxesComeFromAnyThreadAndARepeatedTextOnlyOnce) {
+    auto boxes = std::make_shared<MessageBoxWindows>();
+    const auto previous = platform::SetMessageBoxPort(boxes);
+    const auto visibleBoxes = [] {
+        std::vector<std::string> texts;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                texts.push_back(box->text().toStdString());
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+
+    std::thread worker([] {
+        for (int i = 0; i < 50; ++i)
+            platform::ShowMessageBox("磁盘已满");  // a fault that repeats
+        platform::ShowMessageBox("网络错误");
+    });
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visibleBoxes(), (std::vector<std::string>{"磁盘已满", "网络错误"}));
+    EXPECT_EQ(boxes->openCount(), 2);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->text() == "磁盘已满") {
+            EXPECT_TRUE(box->isModal());
+            Screenshot(*box, "message-box");
+            box->button(QMessageBox::Ok)->click();
+        }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(visibleBoxes(), std::vector<std::string>{"网络错误"});
+
+    // Closed, the same text is shown again the next time; on this thread at once.
+    platform::ShowMessageBox("磁盘已满");
+    EXPECT_EQ(visibleBoxes(), (std::vector<std::string>{"磁盘已满", "网络错误"}));
+    platform::SetMessageBoxPort(previous);
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+// The program's message boxes: platform::ShowMessageBox from any thread ends
+// up here and is shown on the user-interface thread.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <string>
+
+#include "platform/MessageBox.h"
+
+class QMessageBox;
+
+// Boxes are application-modal but do not block the caller: the caller goes on
+// and the box stays until the agent closes it. A text that is already on screen
+// is not shown a second time, so a fault that repeats cannot bury the desktop
+// under boxes. The text also goes to standard error.
+class MessageBoxWindows : public QObject, public platform::MessageBoxPort {
+  public:
+    MessageBoxWindows();
+    ~MessageBoxWindows() override;
+
+    void show(const std::string& text, const std::string& caption) override;
+
+    // The boxes on screen now, for tests.
+    int openCount() const;
+
+  private:
+    void showOnThisThread(const QString& text, const QString& caption);
+
+    std::map<QString, QPointer<QMessageBox>> open_;
+};
