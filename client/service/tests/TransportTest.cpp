@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "client/service/ApiQuery.h"
 #include "client/service/ApiSignature.h"
 #include "client/service/HttpRequest.h"
 #include "client/service/JsonField.h"
+#include "client/service/WorkerShared.h"
 #include "client/service/tests/LoopbackHttpServer.h"
 
 using servicetest::ClosedPort;
@@ -109,6 +111,24 @@ TEST(HttpRequestTest, AHangingServerIsGivenUpAfterTheTotalTimeout) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.code, -1);
     EXPECT_EQ(r.text.rfind("xmlHttp-Send异常:", 0), 0u) << r.text;
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+TEST(HttpRequestTest, AnExchangeWithAHangingServerEndsWhenTheProgramCloses) {
+    TLoopbackHttpServer server;
+    TReply hang;
+    hang.hang = true;
+    server.setReply(hang);
+    THttpResult r;
+    std::thread worker([&] { r = HttpRequest(UrlOn(server)); });  // a minute's time-out
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto closing = std::chrono::steady_clock::now();
+    SetClosing();
+    worker.join();
+    const auto took = std::chrono::steady_clock::now() - closing;
+    ResetClosingForTests();
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(r.text, "xmlHttp-Send异常:程序正在退出");
     EXPECT_LT(took, std::chrono::seconds(5));
 }
 
