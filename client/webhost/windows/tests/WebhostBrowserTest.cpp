@@ -61,7 +61,10 @@ class WebhostBrowserTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testing::BrowserApp();
-        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir_.path() + "/cache"));
+        // The browser profile outlives a test and writes to its folder later: one folder
+        // for the whole program, removed at its end.
+        static testsupport::TempDir cache;
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path()));
         ResetClosingForTests();
         SetDataFolder(dir_.folder());
         testsupport::WriteFile(dir_.file("page.html"), kPage);
