@@ -75,7 +75,7 @@ void TTxtLog::WriteLog(const std::string& text) {
     }
     // Shown outside the lock: the box may log. One box per run of failures (a full
     // disk fails every line); the next written line ends the run.
-    if (!failure.empty() && firstFailure)
+    if (firstFailure)
         platform::ShowMessageBox(text + ":" + failure);
 }
 

@@ -1,6 +1,5 @@
 #include "client/shell/windows/MessageBoxWindows.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
