@@ -4,10 +4,10 @@
 #include <signal.h>
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <stdexcept>
+
+#include "tests/support/TempDir.h"
 
 namespace e2e {
 
@@ -33,8 +33,7 @@ std::vector<int> ListeningPorts(const std::string& log) {
 }
 
 std::string ReadLog(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadFile(path);
 }
 
 }  // namespace

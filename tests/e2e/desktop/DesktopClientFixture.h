@@ -29,12 +29,16 @@ class DesktopClientTest : public ::testing::Test, public DesktopSystem {
         service_->Admin("POST", "/admin/faults",
                         R"({"path":"/UploadFiles/demo.asp","mode":"status","status":500})");
     }
-    // An answered call whose call log the client tried to send.
-    void AnsweredCallNotDelivered() {
-        Ring("13800138000");
+    // A call answered at the box, a second's talk, and the hang-up.
+    void AnsweredCall(const std::string& number) {
+        Ring(number);
         ASSERT_TRUE(Box({"offhook"}));
         std::this_thread::sleep_for(std::chrono::seconds(1));
         ASSERT_TRUE(Box({"onhook"}));
+    }
+    // An answered call whose call log the client tried to send.
+    void AnsweredCallNotDelivered() {
+        AnsweredCall("13800138000");
         ASSERT_TRUE(WaitFor([&] { return !service_->TargetsContaining("M=1002").empty(); },
                             std::chrono::seconds(30)))
             << Diagnostics();

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "DesktopClientFixture.h"
+#include "tests/support/TextCount.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -148,14 +149,7 @@ TEST_F(DesktopClientTest, KilledBetweenHangUpAndUploadSendsAfterRestartOnce) {
 
 TEST_F(DesktopClientTest, SecondStartRaisesTheFirstAndEnds) {
     StartClient();
-    const auto starts = [&] {
-        const std::string log = ClientLog();
-        std::size_t n = 0;
-        for (auto at = log.find("[RUN] 启动"); at != std::string::npos;
-             at = log.find("[RUN] 启动", at + 1))
-            ++n;
-        return n;
-    };
+    const auto starts = [&] { return testsupport::CountOf(ClientLog(), "[RUN] 启动"); };
     ASSERT_EQ(starts(), 1u);
     auto second = LaunchClient("second.out");
     EXPECT_EQ(second->Wait(5s), 0) << second->Output();

@@ -134,10 +134,8 @@ bool DesktopSystem::WaitForCallLogs(std::size_t count, std::chrono::seconds limi
 std::string DesktopSystem::ClientLog() const {
     std::string all;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(data_ + "Log", ec)) {
-        std::ifstream in(e.path(), std::ios::binary);
-        all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    for (const auto& e : fs::directory_iterator(data_ + "Log", ec))
+        all += testsupport::ReadFile(e.path().string());
     return all;
 }
 

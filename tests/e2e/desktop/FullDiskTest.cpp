@@ -47,15 +47,7 @@ class SmallFileSystem {
     std::string error_;
 };
 
-class FullDiskTest : public DesktopClientTest {
-  protected:
-    void AnsweredCall(const std::string& number) {
-        Ring(number);
-        ASSERT_TRUE(Box({"offhook"}));
-        std::this_thread::sleep_for(1s);
-        ASSERT_TRUE(Box({"onhook"}));
-    }
-};
+using FullDiskTest = DesktopClientTest;
 
 TEST_F(FullDiskTest, CallsOnAFullDataFolderLoseNoRecord) {
     SmallFileSystem disk(tmp_.file("documents"), 8);

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/TempDir.h"
 
 namespace e2e {
 
@@ -75,8 +75,7 @@ int SpawnedProcess::Wait(std::chrono::milliseconds limit) {
 }
 
 std::string SpawnedProcess::Output() const {
-    std::ifstream in(outputFile_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadFile(outputFile_);
 }
 
 ProgramResult RunToEnd(const std::vector<std::string>& argv,

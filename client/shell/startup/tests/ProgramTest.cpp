@@ -14,21 +14,16 @@
 
 #include "platform/SingleInstance.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TextCount.h"
 #include "tools/quorvel-cli/tests/ChildProcess.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::CountOf;
 
 std::string Quorvel() {
     return std::string(std::getenv("QUORVEL_PROGRAM_DIR")) + "/quorvel";
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 class ProgramTest : public testing::Test {
@@ -81,7 +76,7 @@ TEST_F(ProgramTest, HelpAndVersionAnswerWithoutAWindowOrALog) {
 TEST_F(ProgramTest, SecondStartBringsTheFirstForwardAndLeavesWithoutALogLine) {
     auto first = StartClient();
     const std::string logBefore = LogText();
-    EXPECT_EQ(Count(logBefore, "[RUN] 启动"), 1u);
+    EXPECT_EQ(CountOf(logBefore, "[RUN] 启动"), 1u);
     EXPECT_NE(logBefore.find("<RUN> 界面平台: offscreen"), std::string::npos);
 
     const auto t0 = std::chrono::steady_clock::now();
@@ -93,8 +88,8 @@ TEST_F(ProgramTest, SecondStartBringsTheFirstForwardAndLeavesWithoutALogLine) {
     // The first instance goes on logging (its version check); the second wrote nothing.
     const std::string logAfter = LogText();
     EXPECT_EQ(logAfter.compare(0, logBefore.size(), logBefore), 0);
-    EXPECT_EQ(Count(logAfter, "[RUN] 启动"), 1u);
-    EXPECT_EQ(Count(logAfter, "界面平台"), 1u);
+    EXPECT_EQ(CountOf(logAfter, "[RUN] 启动"), 1u);
+    EXPECT_EQ(CountOf(logAfter, "界面平台"), 1u);
 
     // SIGTERM runs the exit sequence.
     first->Signal(SIGTERM);
