@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "client/agent/TRodiZerad.h"
 #include "client/service/ApiQuery.h"
@@ -14,6 +15,7 @@
 #include "client/shell/TxtLog.h"
 #include "client/webhost/AppMenus.h"
 #include "client/webhost/CallerNumber.h"
+#include "client/webhost/DialLink.h"
 #include "client/webhost/PageEvent.h"
 #include "client/webhost/SentinelCommand.h"
 #include "platform/MessageBox.h"
@@ -192,6 +194,11 @@ void MainWindowPresenter::OpenInitialPopup() {
     }
     const int id = popups_->OpenPopup(0, "---");
     popups_->MarkWorkEnd(id);
+    handedOver_ = true;
+    if (waitingDial_) {
+        const std::string number = *std::exchange(waitingDial_, std::nullopt);
+        RequestDial(number);
+    }
 }
 
 void MainWindowPresenter::AppendLogLine(const std::string& line) {
@@ -409,6 +416,8 @@ void MainWindowPresenter::ShowPopupPages() {
 }
 
 bool MainWindowPresenter::ChromBeforeBrowse(const std::string& url) {
+    if (FollowDialLink(url))
+        return true;
     TSentinelCommand command;
     std::string reason;
     switch (ParseSentinelUrl(url, command, reason)) {
@@ -583,6 +592,22 @@ void MainWindowPresenter::RequestDialPad() {
         OnDialPadRequested();
 }
 
+void MainWindowPresenter::RequestDial(const std::string& number) {
+    const std::string shown = platform::SanitizeUtf8(number);
+    if (!handedOver_) {
+        if (waitingDial_)
+            LogWarn("拨号请求 " + platform::SanitizeUtf8(*waitingDial_) + " 被新的请求取代");
+        LogRun("拨号请求 " + shown + " 等待登录完成");
+        waitingDial_ = number;
+        return;
+    }
+    LogRun("拨号请求 " + shown);
+    if (OnDialRequested)
+        OnDialRequested(number);
+    else
+        LogWarn("拨号盘不可用，号码 " + shown + " 未拨出");
+}
+
 void MainWindowPresenter::RequestPhoneSimulator(int left, int top, int clientWidth,
                                                 int screenWidth) {
     if (OnPhoneSimulatorRequested)
@@ -647,6 +672,15 @@ void MainWindowPresenter::Exit() {
 
 std::unique_ptr<IPopupPane> MainWindowPresenter::CreatePopupPane(int id) {
     return view_.CreatePopupPane(id);
+}
+
+bool MainWindowPresenter::FollowDialLink(const std::string& url) {
+    const std::optional<std::string> number = DialLinkNumber(url);
+    if (!number)
+        return false;
+    AppendLogLine("页面拨号链接: " + platform::SanitizeUtf8(url));
+    RequestDial(*number);
+    return true;
 }
 
 bool MainWindowPresenter::IsMainWindowShowing() const {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,8 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
 
     // --- Hooks for the call windows (wired by the program) ---
     std::function<void()> OnDialPadRequested;
+    // A number to dial, from a page's telephone link or the desktop, once signed in.
+    std::function<void(const std::string& number)> OnDialRequested;
     // The phone simulator "电话模拟器"; the anchor gives its top-left corner for its width.
     std::function<void(const TSimulatorAnchor&)> OnPhoneSimulatorRequested;
     // Every agent event, after the window handled it.
@@ -106,6 +109,10 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     void ShowLogView();
     void OpenCompanyHome();
     void RequestDialPad();
+    // A number to dial: handed to OnDialRequested once the sign-in has handed over to this
+    // window; until then the latest one waits.
+    void RequestDial(const std::string& number);
+    const std::optional<std::string>& WaitingDial() const { return waitingDial_; }
     // The window's left, top and client width, and the screen's width.
     void RequestPhoneSimulator(int left, int top, int clientWidth, int screenWidth);
     void OpenSettings();
@@ -142,6 +149,7 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     std::unique_ptr<IPopupPane> CreatePopupPane(int id) override;
     bool IsMainWindowShowing() const override;
     void AppendLogView(const std::string& line) override { AppendLogLine(line); }
+    bool FollowDialLink(const std::string& url) override;
 
   private:
     bool GateOpen() const;
@@ -183,6 +191,8 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     platform::DateTime lastVersionCheck_;
     std::vector<std::string> unanswered_;
     bool exited_ = false;
+    bool handedOver_ = false;  // the sign-in opened the first pop-up
+    std::optional<std::string> waitingDial_;
 };
 
 }  // namespace webhost

@@ -67,6 +67,7 @@ class RecordingPopupHost : public IPopupHost {
   public:
     std::map<int, std::shared_ptr<PaneRecord>> panes;
     std::vector<std::string> logView;
+    std::vector<std::string> dialLinks;  // telephone links the pages followed
     bool showing = true;
 
     std::unique_ptr<IPopupPane> CreatePopupPane(int id) override {
@@ -77,6 +78,12 @@ class RecordingPopupHost : public IPopupHost {
     }
     bool IsMainWindowShowing() const override { return showing; }
     void AppendLogView(const std::string& line) override { logView.push_back(line); }
+    bool FollowDialLink(const std::string& url) override {
+        if (!url.starts_with("tel:"))
+            return false;
+        dialLinks.push_back(url);
+        return true;
+    }
     PaneRecord& Pane(int id) { return *panes.at(id); }
 };
 
