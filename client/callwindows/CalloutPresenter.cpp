@@ -219,7 +219,7 @@ void CalloutPresenter::DialHandedOver(const std::string& text) {
         return;
     }
     StopWaiting(nullptr);
-    number_ = n.digits;
+    number_ = OnLine(n.digits, ports_.line ? ports_.line() : TDialLine{});
     sent_ = 0;
     hintHighlighted_ = false;
     if (offHook_)

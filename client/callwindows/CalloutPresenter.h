@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/callwindows/DialNumber.h"
 #include "platform/Clock.h"
 #include "platform/MessageTarget.h"
 #include "platform/PeriodicTimer.h"
@@ -46,6 +47,8 @@ class CalloutPresenter {
         platform::MessageLoop* loop = nullptr;
         // The dial rules in use, for numbers handed over; may answer null.
         std::function<const TTelRule*()> rules;
+        // The line the pad dials on (the agent's settings); a direct line when empty.
+        std::function<TDialLine()> line;
         // The line off-hook carries a conversation or dialled digits (the agent's own state,
         // for what happened before the pad saw the events); optional.
         std::function<bool()> lineInUse;
@@ -78,8 +81,9 @@ class CalloutPresenter {
     // The field's text set as a whole (a drop, or a program); refused when it
     // does not begin with what has gone out.
     void SetNumber(std::string text);
-    // A number from a tel: link or the desktop: shown in the field and dialled
-    // at once off-hook, or when the receiver is lifted within kAutoDialMs.
+    // A number from a tel: link or the desktop, with the outside-line digit on an
+    // extension line: shown in the field and dialled at once off-hook, or when
+    // the receiver is lifted within kAutoDialMs.
     void DialHandedOver(const std::string& text);
 
     const std::string& number() const { return number_; }

@@ -99,6 +99,12 @@ TDialNumber NormaliseHandedOverNumber(std::string_view text, const TTelRule* rul
     return result;
 }
 
+std::string OnLine(const std::string& digits, const TDialLine& line) {
+    if (line.outsidePrefix.empty() || digits.size() <= line.extensionLength)
+        return digits;
+    return line.outsidePrefix + digits;
+}
+
 std::string PastedDigits(std::string_view text) {
     std::string digits;
     for (char c : text) {

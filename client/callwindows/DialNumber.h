@@ -30,6 +30,17 @@ inline constexpr std::size_t kMaxHandedOverDigits = 32;
 // mobile segments) an 11-digit number that begins with 1 is a mobile number.
 TDialNumber NormaliseHandedOverNumber(std::string_view text, const TTelRule* rules);
 
+// The line the pad dials on: behind an exchange, an outside number begins
+// with the outside-line digit.
+struct TDialLine {
+    std::string outsidePrefix;        // empty on a direct line
+    std::size_t extensionLength = 0;  // digits of an extension number
+};
+
+// `digits` as dialled on `line`: a number longer than an extension gets the
+// outside-line prefix on an extension line.
+std::string OnLine(const std::string& digits, const TDialLine& line);
+
 // The digits, "*" and "#" of a pasted text; everything else is left out.
 std::string PastedDigits(std::string_view text);
 

@@ -31,6 +31,7 @@ struct PadFixture : ::testing::Test {
         p.autoDialTimer = timers.Make();
         p.loop = &loop;
         p.rules = [this] { return &rules; };
+        p.line = [this] { return dialLine; };
         return p;
     }
     // The agent lifts the receiver for a call out; what it starts runs.
@@ -44,6 +45,7 @@ struct PadFixture : ::testing::Test {
     TimedTimers timers;
     platform::ManualMessageLoop loop;
     TTelRule rules;
+    TDialLine dialLine;  // a direct line
     std::vector<std::string> sent;
     std::string line;  // every digit the line got, in order
     std::vector<std::string> notices;
@@ -279,6 +281,17 @@ TEST_F(PadFixture, AHandedOverNumberNeverGoesIntoACallInProgress) {
     Lift();
     EXPECT_EQ(line, "01062345678");
     EXPECT_FALSE(pad.waitingForLift());
+}
+
+TEST_F(PadFixture, BehindAnExchangeAnOutsideNumberGetsTheOutsideLineDigit) {
+    dialLine = {"9", 3};
+    Lift();
+    pad.DialHandedOver("+86 138 0013 8000");
+    EXPECT_EQ(pad.number(), "913800138000");
+    pad.HandleAgentEvent(7, 2, "");
+    Lift();
+    pad.DialHandedOver("801");  // an extension
+    EXPECT_EQ(line, "913800138000801");
 }
 
 TEST_F(PadFixture, DialOnHookDialsWhenTheReceiverIsLifted) {

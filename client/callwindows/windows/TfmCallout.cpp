@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "client/callwindows/windows/CallPictures.h"
 #include "platform/MessageBox.h"
@@ -39,20 +40,33 @@ QToolButton* NewToolButton(QWidget* parent, const char* name, const QIcon& icon,
     return button;
 }
 
+// The pad dials through the agent, on the agent's line.
+CalloutPresenter::Ports PadPorts(TRodiZerad& agent, platform::MessageLoop& loop) {
+    CalloutPresenter::Ports ports;
+    ports.send = [&agent](const std::string& digits) { return agent.SendDigits(digits); };
+    ports.notice = [](const std::string& text) { platform::ShowMessageBox(text, "拨号盘"); };
+    ports.autoDialTimer = std::make_unique<platform::QtPeriodicTimer>();
+    ports.loop = &loop;
+    ports.rules = [&agent] { return agent.Rules(); };
+    ports.line = [&agent] {
+        if (agent.LineType != 1)
+            return TDialLine{};
+        return TDialLine{agent.PrefixDTMF, static_cast<std::size_t>(std::max(agent.ExtNoLen, 0))};
+    };
+    ports.lineInUse = [&agent] {
+        return agent.LineState == TRodiZerad::kStateTalking ||
+               agent.LineState == TRodiZerad::kStateDialExtension || !agent.Digits.empty();
+    };
+    return ports;
+}
+
 }  // namespace
 
 TfmCallout::TfmCallout(TRodiZerad& agent, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       loop_(this),
-      presenter_(CalloutPresenter::Ports{
-          [&agent](const std::string& digits) { return agent.SendDigits(digits); },
-          [](const std::string& text) { platform::ShowMessageBox(text, "拨号盘"); }, nullptr,
-          std::make_unique<platform::QtPeriodicTimer>(), &loop_, [&agent] { return agent.Rules(); },
-          [&agent] {
-              return agent.LineState == TRodiZerad::kStateTalking ||
-                     agent.LineState == TRodiZerad::kStateDialExtension || !agent.Digits.empty();
-          }}) {
+      presenter_(PadPorts(agent, loop_)) {
     setObjectName("fmCallout");
     setWindowTitle("拨号盘");
     setWindowIcon(callpictures::PadIcon());
