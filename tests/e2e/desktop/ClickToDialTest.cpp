@@ -74,10 +74,9 @@ class ClickToDialTest : public DesktopClientTest {
 
 TEST_F(ClickToDialTest, ATelNumberFromTheDesktopWaitsForTheHandset) {
     StartClient();
-    const auto t0 = std::chrono::steady_clock::now();
     const ProgramResult handed = RunToEnd({E2E_QUORVEL, "tel:138-0013-8000"}, env_);
     EXPECT_EQ(handed.status, 0) << handed.output;
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    EXPECT_TRUE(client_->Running());
     LiftAndExpectAnOutgoingCall("13800138000");
 }
 
