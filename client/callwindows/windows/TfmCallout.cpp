@@ -206,7 +206,6 @@ void TfmCallout::ShowSentPart() {
     // A format for a span of the field's text, as an input method sets it.
     QTextCharFormat format;
     format.setForeground(QColor(0, 128, 0));
-    format.setFontWeight(QFont::Bold);
     QList<QInputMethodEvent::Attribute> spans;
     if (sentChars > 0)
         spans << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat,

@@ -171,6 +171,7 @@ TEST_F(PadWindow, KeysTypedOffHookAreNotDialledAgainByReturn) {
     EXPECT_EQ(digits, "13800138000") << ::testing::PrintToString(line.events);
     EXPECT_EQ(Number(), "13800138000");
     EXPECT_EQ(field->toolTip().toStdString(), "已拨出: 13800138000");
+    windowtest::Screenshot(*pad, "pad-digits-gone-out");
 }
 
 TEST_F(PadWindow, AHandedOverNumberWaitsForTheLiftAndIsDialledOnce) {
