@@ -1,6 +1,7 @@
 // The client as a blind agent meets it: every window read through the AT-SPI
 // bus as a screen reader reads it, a ringing line announced without moving the
-// focus, and the sign-in and a call made from the keyboard alone (xdotool).
+// focus, and the sign-in, a call and the missed-calls list from the keyboard
+// alone (xdotool).
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -132,7 +133,7 @@ TEST_F(AccessibilityTest, EveryWindowReadsWithNamesAndTheRingIsAnnounced) {
     ASSERT_TRUE(Box({"onhook"}));
 }
 
-TEST_F(AccessibilityTest, SignInAndDialFromTheKeyboardAlone) {
+TEST_F(AccessibilityTest, SignInDialAndReadTheMissedCallsFromTheKeyboard) {
     // No remembered account: the agent types it.
     std::ofstream(data_ + "RodiZerad.ini")
         << "[BizAgent]\r\nurlVerInfo=" << service_->BaseUrl()
@@ -170,6 +171,23 @@ TEST_F(AccessibilityTest, SignInAndDialFromTheKeyboardAlone) {
     EXPECT_TRUE(WaitFor([&] { return Heard() == "10086"; }, 10s)) << Heard();
     Screenshot("dialled-from-keyboard");
     ASSERT_TRUE(Box({"onhook"}));
+
+    // A missed call; the unanswered-calls list, opened by its shortcut, reads its line.
+    Ring("13912345678");
+    ASSERT_TRUE(WaitFor([&] { return ClientLog().find("未接来电(1)") != std::string::npos; }, 30s))
+        << Diagnostics();
+    Keys("Quorvel", {"ctrl+m"});
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (const AccessibleWindow& w : bus_.Windows("quorvel"))
+                for (const std::string& c : w.controls)
+                    if (c.starts_with("list-item") && c.find("13912345678") != std::string::npos)
+                        return true;
+            return false;
+        },
+        20s))
+        << bus_.LastTree();
+    Keys("Quorvel", {"Escape"});
 }
 
 }  // namespace
