@@ -2,7 +2,6 @@
 // bus as a screen reader reads it, a ringing line announced without moving the
 // focus, and the sign-in, a call and the missed-calls list from the keyboard
 // alone (xdotool).
-#include <filesystem>
 #include <fstream>
 #include <thread>
 
