@@ -10,6 +10,7 @@
 namespace {
 
 constexpr long long kCompactBytes = 64 * 1024;
+constexpr long long kRewriteBytes = 256 * 1024;
 
 std::string AliveText(const platform::DateTime& t) {
     return platform::FormatDateTime("yyyy-MM-dd HH:mm:ss.zzz", t);
@@ -89,8 +90,9 @@ bool TCallJournal::Repair(std::string& error) {
 
 bool TCallJournal::Write(std::uint64_t id, const TJournalledCall& call, std::string& error) {
     open_[id] = call;
-    if (inOrder_ && journal_.AppendAdded(id, EncodeJournalledCall(call), error) &&
-        journal_.Healthy()) {
+    // A long call's refreshes are folded into one line now and then.
+    if (inOrder_ && journal_.Size() <= kRewriteBytes &&
+        journal_.AppendAdded(id, EncodeJournalledCall(call), error) && journal_.Healthy()) {
         return true;
     }
     return Repair(error);

@@ -120,6 +120,17 @@ TEST(CallJournal, RefreshesEveryFiveSecondsOnly) {
     EXPECT_NEAR(static_cast<double>(grown) / static_cast<double>(lineLength), 12.0, 0.5);
 }
 
+TEST(CallJournal, HourLongCallKeepsItsJournalSmall) {
+    AgentHarness h;
+    Ready(h);
+    AnswerFrom(h, "13800138000");
+    h.Advance(3600 * 1000);
+    EXPECT_LT(fs::file_size(JournalPath(h)), 300u * 1024);
+    const TJournalledCalls left = Leftover(h);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].second.alive, kStart.addMsecs(3601 * 1000));
+}
+
 TEST(CallJournal, CallThatOnlyRangIsMissed) {
     const std::string journal = CrashDuring([](AgentHarness& h) {
         h.Fire(2, 0, "075526261234");
