@@ -43,28 +43,24 @@ std::optional<platform::DateTime> LastWritten(const std::string& path) {
 }  // namespace
 
 TTalkInfo TRodiZerad::CallRecord(const std::string& callerId, int talkType) const {
-    TTalkInfo info;
-    info.EnterpriseName = EnterpriseName;
-    info.UserID = AgentID;
-    info.UserAccount = UserAccount;
-    info.UserName = UserName;
-    info.CallerID = callerId;
-    info.UserFullCode = UserFullCode;
-    info.TalkType = talkType;
-    if (talkType == kCallTypeMissed) {
-        info.tmStart = info.tmEnd = Now();
-    } else {
-        info.tmStart = StartTalk;
-        info.tmEnd = EndTalk;
-        info.locFile = VocFile;
-    }
-    info.guidVocID = GuidCall;
-    info.CompanyName = CompanyName;
-    info.ClientName = ClientName;
-    info.Corp = Corp;
-    info.Province = Province;
-    info.City = City;
-    return info;
+    const bool missed = talkType == kCallTypeMissed;
+    const platform::DateTime now = Now();
+    return TTalkInfo{.EnterpriseName = EnterpriseName,
+                     .UserID = AgentID,
+                     .UserAccount = UserAccount,
+                     .UserName = UserName,
+                     .UserFullCode = UserFullCode,
+                     .CallerID = callerId,
+                     .CompanyName = CompanyName,
+                     .ClientName = ClientName,
+                     .Corp = Corp,
+                     .Province = Province,
+                     .City = City,
+                     .TalkType = talkType,
+                     .tmStart = missed ? now : StartTalk,
+                     .tmEnd = missed ? now : EndTalk,
+                     .guidVocID = GuidCall,
+                     .locFile = missed ? std::string() : VocFile};
 }
 
 void TRodiZerad::JournalCall(TCallPhase phase) {
