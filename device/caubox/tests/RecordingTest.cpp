@@ -138,6 +138,7 @@ TEST(CauBoxRecording, FileBeingRecordedPlaysUpToTheLastSecond) {
     ASSERT_TRUE(d.ok);
     EXPECT_GE(d.seconds, ran - 1.0);
     EXPECT_LE(d.seconds, ran + 0.1);
+    RecordProperty("behind_ms", static_cast<int>((ran - d.seconds) * 1000));
 }
 
 TEST(CauBoxRecording, PlayedFileIsHeardAndEnds) {

@@ -69,6 +69,7 @@ TEST_F(CallCrashTest, KilledThreeSecondsIntoAnAnsweredCall) {
     EXPECT_GT(call["StopTime"].get<std::string>(), call["StartTime"].get<std::string>());
     EXPECT_FALSE(call["VoiceUri"].get<std::string>().empty());
     const double seconds = StoredRecordingSeconds();
+    RecordProperty("recording_ms", static_cast<int>(seconds * 1000));
     EXPECT_GE(seconds, 2.0);
     EXPECT_LE(seconds, 4.0);
     EXPECT_EQ(service_->Recordings()[0]["VocID"], call["VocID"]);
