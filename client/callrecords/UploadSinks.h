@@ -17,6 +17,9 @@ class ICallLogSink {
     // user-interface thread. A missed call arrives with TalkType 11, tmEnd
     // equal to tmStart and an empty locFile.
     virtual void SubmitTalkLog(const TTalkInfo& info) = 0;
+    // Syncs the queue's journal; true when every record submitted so far is
+    // on the device (false while the disk refuses it: they wait in memory).
+    virtual bool RecordsOnDisk() = 0;
 };
 
 // The recording upload worker. Destroying it stops the worker, waits for it
@@ -27,6 +30,8 @@ class IVocFileSink {
     // Appends the recording to the queue and returns at once; called on the
     // user-interface thread right after the call's SubmitTalkLog.
     virtual void SubmitVocFile(const TVocFileInfo& info) = 0;
+    // As ICallLogSink::RecordsOnDisk.
+    virtual bool RecordsOnDisk() = 0;
 };
 
 // Creates the workers. The agent asks at its first successful sign-in (or

@@ -36,6 +36,8 @@ class IMainView {
     virtual void SetDeviceStatus(const std::string& text) = 0;
     virtual void SetNetworkState(bool reachable, const std::string& text) = 0;
     virtual void AddUnansweredLine(const std::string& line, const std::string& label) = 0;
+    // The disk warning; empty hides it.
+    virtual void SetStorageWarning(const std::string& text) = 0;
 
     // --- Views ---
     virtual void ShowView(MainView view) = 0;

@@ -66,6 +66,10 @@ MainWindowPresenter::MainWindowPresenter(TMainWindowDeps deps, IMainView& view)
     if (!skin.empty())
         view_.ApplySkin(skin);
 
+    AddEventObserver([this](int MyEvt, int iParam, const std::string& sParam) {
+        if (storage_.AgentEvent(MyEvt, iParam, sParam))
+            view_.SetStorageWarning(storage_.Text());
+    });
     if (deps_.createTimer) {
         timer_ = deps_.createTimer();
         timer_->start(100, [this] { TimerTick(); });
@@ -555,6 +559,8 @@ void MainWindowPresenter::TimerTick() {
     }
     view_.SetTimerText(ElapsedText(now.toMsecs() - stateStart_.toMsecs()));
     view_.MenuHoverCheck();
+    if (storage_.Tick(now))
+        view_.SetStorageWarning(storage_.Text());
 }
 
 // --- Menu and header actions ---

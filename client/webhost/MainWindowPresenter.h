@@ -14,6 +14,7 @@
 #include "client/shell/IMainWindow.h"
 #include "client/shell/IShellActions.h"
 #include "client/webhost/IMainView.h"
+#include "client/webhost/StorageWarning.h"
 #include "client/webhost/TCallDialogs.h"
 #include "client/webhost/WindowPlacement.h"
 #include "platform/Clock.h"
@@ -169,6 +170,7 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     std::unique_ptr<TCallDialogs> popups_;
     SignInListener listener_;
     std::vector<TDevEvent> observers_;
+    TStorageWarning storage_;
     std::vector<std::string> logView_;
 
     std::string userAccount_;

@@ -428,6 +428,18 @@ TEST_F(MainWindowPresenterTest, UnansweredCallsAndNetworkState) {
     EXPECT_EQ(view_.networkText, "    网络断开");
 }
 
+// The data folder has room (the test's own folder): only a failed recording warns.
+TEST_F(MainWindowPresenterTest, StatusBarWarnsOfFailedRecordingsOnce) {
+    timer_->tick();
+    EXPECT_EQ(view_.storageWarning, "");
+    Event(1, 19, "设备层启动录音失败");
+    Event(1, 19, "设备层启动录音失败");
+    EXPECT_EQ(view_.storageWarning, "录音失败,请检查磁盘空间");
+    EXPECT_EQ(box_->texts().size(), 1u);
+    Event(6, 0, "{G}|x.mp3");
+    EXPECT_EQ(view_.storageWarning, "");
+}
+
 TEST_F(MainWindowPresenterTest, ObserversSeeEveryEventAndAgentHooksAreSet) {
     std::vector<int> seen;
     presenter_->AddEventObserver([&](int e, int, const std::string&) { seen.push_back(e); });

@@ -109,6 +109,7 @@ class RecordingMainView : public IMainView {
     int hoverChecks = 0;
     bool alertChecked = true;
     bool menusCleared = false;
+    std::string storageWarning;
     RecordingBrowser single;
     RecordingPopupHost popups;
 
@@ -137,6 +138,7 @@ class RecordingMainView : public IMainView {
         unansweredLines.push_back(line);
         unansweredLabel = label;
     }
+    void SetStorageWarning(const std::string& t) override { storageWarning = t; }
     void ShowView(MainView v) override { view = v; }
     void LoadSinglePage(const std::string& url) override { singleLoads.push_back(url); }
     IPopupBrowser& SingleBrowser() override { return single; }
