@@ -1,5 +1,8 @@
 // The version document: parsed, tested for a newer version against a fixed
-// installed version, and turned into the upgrader's arguments.
+// installed version, and turned into the upgrader's arguments. A number read
+// from it is the number the document holds.
+#include <nlohmann/json.hpp>
+
 #include "client/shell/login/VersionCheck.h"
 #include "fuzz/FuzzInput.h"
 
@@ -12,5 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const TUpgradeItem& item : doc.RodiZeradUpgradeInfo)
         ParseVersionText(item.Ver);
     UpgraderArguments("/opt/quorvel/quorvel", text);
+
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    // Numbers compare as text: the library's own comparison wraps large unsigned numbers.
+    if (doc.State != 0 && json.at("State").dump() != std::to_string(doc.State))
+        __builtin_trap();
+    if (doc.urlRealHostPort != 0 &&
+        json.at("urlRealHostPort").dump() != std::to_string(doc.urlRealHostPort))
+        __builtin_trap();
     return 0;
 }
