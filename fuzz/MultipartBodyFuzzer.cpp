@@ -1,17 +1,40 @@
 // The demo service's upload body. Input: the Content-Type, NUL, the body.
+// Then the same two texts as the client's upload of a recording (its local
+// file name and its bytes), which the service must read back as sent.
+#include "client/service/RecordingUpload.h"
 #include "fuzz/FuzzInput.h"
 #include "tools/demo-service/src/MultipartBody.h"
+
+namespace {
+
+bool Inside(std::string_view part, std::string_view whole) {
+    return part.empty() || (part.data() >= whole.data() &&
+                            part.data() + part.size() <= whole.data() + whole.size());
+}
+
+// A name the header's quoted filename can carry, and bytes that do not hold the delimiter line.
+bool Sendable(std::string_view fileName, std::string_view content) {
+    return fileName.find_first_of("\"\r\n") == std::string_view::npos &&
+           content.find(std::string("\r\n") + kMultipartDelimiter) == std::string_view::npos;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto [contentType, body] = fuzzsupport::SplitAtNul(fuzzsupport::AsText(data, size));
     const demo::MultipartBody parsed = demo::ParseMultipartBody(contentType, body);
     for (const demo::MultipartPart& part : parsed.parts) {
-        // Every part's content must lie inside the body.
-        if (!part.content.empty() &&
-            (part.content.data() < body.data() ||
-             part.content.data() + part.content.size() > body.data() + body.size()))
+        if (!Inside(part.content, body))
             __builtin_trap();
     }
-    parsed.find("file");
+
+    const std::string fileName(contentType);
+    if (!Sendable(fileName, body))
+        return 0;
+    const std::string upload = MultipartHead(fileName) + std::string(body) + MultipartTail();
+    const demo::MultipartBody received = demo::ParseMultipartBody("multipart/form-data", upload);
+    const demo::MultipartPart* file = received.find("file1");
+    if (!received.ok() || !file || file->fileName != fileName || file->content != body)
+        __builtin_trap();
     return 0;
 }
