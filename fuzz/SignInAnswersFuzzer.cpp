@@ -1,11 +1,13 @@
 // The answers of the sign-in sequence handled by the login window's logic:
 // the enterprise look-up (M=1021), the application sign-in (M=2001) and the
-// agent sign-in (M=1000) with its menus (UserMenu). No request goes out.
+// agent sign-in (M=1000) with its menus (UserMenu), which the main window
+// prepares as it does. No request goes out.
 #include <memory>
 
 #include "client/shell/IMainWindow.h"
 #include "client/shell/SignInContext.h"
 #include "client/shell/login/TLoginPresenter.h"
+#include "client/webhost/AppMenus.h"
 #include "fuzz/FuzzInput.h"
 #include "platform/ManualMessageLoop.h"
 #include "platform/MessageBox.h"
@@ -39,7 +41,10 @@ struct SilentMainWindow : IMainWindow {
     void PrepareAgent(const std::string&, int) override {}
     void SetEnterpriseNickName(const std::string&) override {}
     void LoginAgent(const std::string&, const std::string&) override {}
-    void PrepareAppMenus() override {}
+    void PrepareAppMenus() override {
+        std::vector<std::string> problems;
+        webhost::SanitizeAppMenus(SignInContext().FirstApp().Menus, problems);
+    }
     void PreparePopups() override {}
     void ShowMainWindow() override {}
     void ResumeConnectivityMonitor() override {}
