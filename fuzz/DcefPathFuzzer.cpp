@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const webhost::TFileSchemeReply reply =
         webhost::AnswerFileScheme("dcef:/" + root + "/" + std::string(rest), root, "<html>",
                                   [](const std::string&) { return std::string(); });
-    if (reply.kind == webhost::TFileSchemeReply::File && !reply.filePath.starts_with(root + "/"))
-        __builtin_trap();
+    fuzzsupport::Check(
+        reply.kind != webhost::TFileSchemeReply::File || reply.filePath.starts_with(root + "/"),
+        "a file is served only from inside the data folder");
     return 0;
 }

@@ -1,9 +1,11 @@
 // What every fuzz target shares: the input as text, and as a file for the
-// parsers that read one.
+// parsers that read one, and the check of a property that must hold.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,14 @@ inline const std::string& WriteInputFile(std::string_view content) {
 inline const std::string& ScratchFolder() {
     static testsupport::TempDir dir;
     return dir.path();
+}
+
+// A property that does not hold ends the run as a finding, named in its report.
+inline void Check(bool holds, const char* property) {
+    if (holds)
+        return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", property);
+    std::abort();
 }
 
 }  // namespace fuzzsupport

@@ -23,10 +23,8 @@ bool Sendable(std::string_view fileName, std::string_view content) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto [contentType, body] = fuzzsupport::SplitAtNul(fuzzsupport::AsText(data, size));
     const demo::MultipartBody parsed = demo::ParseMultipartBody(contentType, body);
-    for (const demo::MultipartPart& part : parsed.parts) {
-        if (!Inside(part.content, body))
-            __builtin_trap();
-    }
+    for (const demo::MultipartPart& part : parsed.parts)
+        fuzzsupport::Check(Inside(part.content, body), "a part's content lies inside the body");
 
     const std::string fileName(contentType);
     if (!Sendable(fileName, body))
@@ -34,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string upload = MultipartHead(fileName) + std::string(body) + MultipartTail();
     const demo::MultipartBody received = demo::ParseMultipartBody("multipart/form-data", upload);
     const demo::MultipartPart* file = received.find("file1");
-    if (!received.ok() || !file || file->fileName != fileName || file->content != body)
-        __builtin_trap();
+    fuzzsupport::Check(received.ok() && file && file->fileName == fileName && file->content == body,
+                       "the client's upload is read with its file name and bytes as sent");
     return 0;
 }

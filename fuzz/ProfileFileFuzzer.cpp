@@ -24,11 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::ReadProfileInt(path, "BizAgent", "LocalTelLength", 7);
     if (!platform::WriteProfileString(path, "BizAgent", "User", std::string(value)))
         return 0;
-    if (StorableValue(value) &&
-        platform::ReadProfileString(path, "BizAgent", "User", absent) != value)
-        __builtin_trap();
-    if (platform::ReadProfileString(path, "BizAgent", "Company", absent) != company ||
-        platform::ReadProfileString(path, "Skin", "SkinName", absent) != skin)
-        __builtin_trap();
+    fuzzsupport::Check(!StorableValue(value) ||
+                           platform::ReadProfileString(path, "BizAgent", "User", absent) == value,
+                       "a written value reads back as written");
+    fuzzsupport::Check(
+        platform::ReadProfileString(path, "BizAgent", "Company", absent) == company &&
+            platform::ReadProfileString(path, "Skin", "SkinName", absent) == skin,
+        "a write leaves the other keys as they were");
     return 0;
 }

@@ -23,9 +23,9 @@ void CheckRoundTrip(const Record& record, ToAttributes toAttributes, FromFields 
     TFieldValues values;
     Record again;
     std::string error;
-    if (!readBack(written, values) || !fromFields(values, again, error) ||
-        toAttributes(again) != AsWritten(written))
-        __builtin_trap();
+    fuzzsupport::Check(readBack(written, values) && fromFields(values, again, error) &&
+                           toAttributes(again) == AsWritten(written),
+                       "a record read back is the record written");
 }
 
 bool ThroughJournal(const TFieldAttributes& attributes, TFieldValues& values) {

@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const auto sent = nlohmann::json::parse(webhost::PercentDecodeLenient(input), nullptr, false);
     // Numbers compare as text: the library's own comparison wraps large unsigned numbers.
-    if (sent.at("HandleID").dump() != std::to_string(command.HandleID) ||
-        sent.at("ActID").dump() != std::to_string(command.ActID) ||
-        sent.at("sParam") != nlohmann::json(command.sParam))
-        __builtin_trap();
+    fuzzsupport::Check(sent.at("HandleID").dump() == std::to_string(command.HandleID) &&
+                           sent.at("ActID").dump() == std::to_string(command.ActID) &&
+                           sent.at("sParam") == nlohmann::json(command.sParam),
+                       "the command read is the command sent");
     return 0;
 }

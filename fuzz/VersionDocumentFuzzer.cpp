@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto json = nlohmann::json::parse(text, nullptr, false);
     // Numbers compare as text: the library's own comparison wraps large unsigned numbers.
-    if (doc.State != 0 && json.at("State").dump() != std::to_string(doc.State))
-        __builtin_trap();
-    if (doc.urlRealHostPort != 0 &&
-        json.at("urlRealHostPort").dump() != std::to_string(doc.urlRealHostPort))
-        __builtin_trap();
+    fuzzsupport::Check(doc.State == 0 || json.at("State").dump() == std::to_string(doc.State),
+                       "State is the document's number");
+    fuzzsupport::Check(doc.urlRealHostPort == 0 ||
+                           json.at("urlRealHostPort").dump() == std::to_string(doc.urlRealHostPort),
+                       "urlRealHostPort is the document's number");
     return 0;
 }
