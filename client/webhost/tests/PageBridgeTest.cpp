@@ -81,6 +81,8 @@ TEST(SentinelCommandTest, MalformedCommandsAreUnreadableWithAReason) {
         R"({"HandleID":1,"ActID":1.5,"sParam":""})",
         R"({"HandleID":1,"ActID":1,"sParam":3})",
         R"({"HandleID":99999999999,"ActID":1,"sParam":""})",
+        R"({"HandleID":18446744073709551615,"ActID":1,"sParam":""})",
+        R"({"HandleID":1,"ActID":18446744073709550616,"sParam":""})",
         R"({"HandleID":1,"ActID":1,"sParam":""})" + std::string("%zz%"),
         "%7B%22HandleID%22:1",
         "{\"HandleID\":1,\"ActID\":1,\"sParam\":\"\xff\"}",
