@@ -58,7 +58,9 @@ TTrdUploadTalkLog::TTrdUploadTalkLog(TUploadWorkerOptions options)
     : options_(std::move(options)),
       queueFile_(FolderOf(options_) + kCallLogQueueFile),
       queue_(FolderOf(options_) + kCallLogJournalFile, queueFile_, Journalled,
-             options_.syncEachSubmit) {
+             options_.syncEachSubmit),
+      backoff_(options_.retryDelayMs, options_.maxRetryDelayMs),
+      failures_(std::chrono::milliseconds(options_.failureSummaryMs)) {
     EnsureXmlInitialised();
     EnsureCurlInitialised();
     LoadQueue();
@@ -130,11 +132,14 @@ void TTrdUploadTalkLog::Run() {
             continue;
         }
         while (true) {
-            if (Send(current)) {
+            std::string failure;
+            if (Send(current, failure)) {
                 queue_.PopFront();
+                Delivered();
                 break;
             }
-            if (thread_.WaitFor(options_.retryDelayMs))
+            failures_.Failed(failure, TFailureRunLog::Clock::now());
+            if (thread_.WaitFor(backoff_.NextDelayMs()))
                 break;
             KeepJournal();
         }
@@ -142,7 +147,13 @@ void TTrdUploadTalkLog::Run() {
     SaveQueue();
 }
 
-bool TTrdUploadTalkLog::Send(const TTalkInfo& info) {
+void TTrdUploadTalkLog::Delivered() {
+    failures_.Succeeded(TFailureRunLog::Clock::now());
+    backoff_.Reset();
+    wakeup_.WakeOthers();
+}
+
+bool TTrdUploadTalkLog::Send(const TTalkInfo& info, std::string& failure) {
     THttpResult result;
     try {
         result = HttpRequest(BuildUrl(options_.host, options_.port, info, SignInGuid()),
@@ -152,13 +163,13 @@ bool TTrdUploadTalkLog::Send(const TTalkInfo& info) {
         result.text = e.what();
     }
     if (result.code == 1 && IsRetryableStatus(result.status)) {
-        LogWorkerError("上传话单POST失败 <" + std::to_string(result.status) + "> HTTP状态 " +
-                       std::to_string(result.status) + " " + RecordText(info));
+        failure = "上传话单POST失败 <" + std::to_string(result.status) + "> HTTP状态 " +
+                  std::to_string(result.status) + " " + RecordText(info);
         return false;
     }
     if (result.code != 1) {
-        LogWorkerError("上传话单POST失败 <" + std::to_string(result.code) + "> " + result.text +
-                       " " + RecordText(info));
+        failure = "上传话单POST失败 <" + std::to_string(result.code) + "> " + result.text + " " +
+                  RecordText(info);
         return false;
     }
     if (result.status < 200 || result.status > 299) {
