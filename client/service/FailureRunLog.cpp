@@ -2,6 +2,23 @@
 
 #include "client/service/WorkerLog.h"
 
+namespace {
+
+std::string WithoutNumbers(const std::string& text) {
+    std::string key;
+    key.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (!digit)
+            key += text[i];
+        else if (i == 0 || !(text[i - 1] >= '0' && text[i - 1] <= '9'))
+            key += '#';
+    }
+    return key;
+}
+
+}  // namespace
+
 TFailureRunLog::TFailureRunLog(std::chrono::milliseconds summaryInterval, Sink error, Sink warn)
     : interval_(summaryInterval),
       error_(error ? std::move(error) : Sink(LogWorkerError)),
@@ -13,10 +30,12 @@ std::string TFailureRunLog::RunTimes(Clock::time_point now) const {
 }
 
 void TFailureRunLog::Failed(const std::string& text, Clock::time_point now) {
-    if (total_ > 0 && text != text_)
+    std::string key = WithoutNumbers(text);
+    if (total_ > 0 && key != key_)
         EndRun(now);
     if (total_ == 0) {
         text_ = text;
+        key_ = std::move(key);
         total_ = 1;
         unreported_ = 0;
         started_ = lastReport_ = now;
@@ -43,4 +62,5 @@ void TFailureRunLog::EndRun(Clock::time_point now) {
     total_ = 0;
     unreported_ = 0;
     text_.clear();
+    key_.clear();
 }

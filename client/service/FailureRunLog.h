@@ -1,7 +1,9 @@
 // The failure lines of a worker that retries: the first failure of a run of
 // identical ones is logged as it is, the repeats as a count at most once per
 // interval, and the end of the run (a success, or a different failure) once,
-// with how long it lasted. An outage then costs a few lines an hour.
+// with how long it lasted. An outage then costs a few lines an hour. Texts
+// that differ only in their numbers ("timed out after 1000 ms" and "... 1001
+// ms") count as identical.
 #pragma once
 
 #include <chrono>
@@ -31,7 +33,8 @@ class TFailureRunLog {
     std::chrono::milliseconds interval_;
     Sink error_;
     Sink warn_;
-    std::string text_;
+    std::string text_;  // the run's first text
+    std::string key_;   // its text with every number as "#"
     int total_ = 0;
     int unreported_ = 0;
     Clock::time_point started_{};

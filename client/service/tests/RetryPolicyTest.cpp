@@ -58,6 +58,18 @@ TEST_F(FailureRunLogTest, AnHourOfIdenticalFailuresIsAFewLines) {
     EXPECT_TRUE(take().empty()) << "a success without failures logs nothing";
 }
 
+TEST_F(FailureRunLogTest, TextsThatDifferOnlyInTheirNumbersAreOneRun) {
+    log.Failed("timed out after 1000 ms", at(0));
+    log.Failed("timed out after 1001 ms", at(100));
+    log.Failed("timed out after 999 ms", at(200));
+    log.Failed("timed out after ms", at(300));
+    EXPECT_EQ(take(), (std::vector<std::string>{
+                          "E timed out after 1000 ms",
+                          "W 失败已结束 (共 3 次,持续 0 秒): timed out after 1000 ms",
+                          "E timed out after ms",
+                      }));
+}
+
 TEST_F(FailureRunLogTest, ADifferentFailureEndsTheRunAndStartsAnother) {
     log.Failed("A", at(0));
     log.Failed("A", at(100));
