@@ -11,6 +11,7 @@
 #include "client/service/QueueFileRecovery.h"
 #include "client/service/QueueFileXml.h"
 #include "client/service/RecordFields.h"
+#include "client/service/UploadBacklog.h"
 #include "client/service/WorkerLog.h"
 #include "client/service/WorkerShared.h"
 #include "client/shell/Configuration.h"
@@ -106,6 +107,15 @@ void TTrdUploadTalkLog::SubmitTalkLog(const TTalkInfo& info) {
             " UserFullCode:" + info.UserFullCode + " TalkType:" + std::to_string(info.TalkType) +
             " CallerID:" + info.CallerID + " tmStart:" + QueueDateTimeText(info.tmStart) + "  " +
             error + " (话单暂存内存,稍后写入磁盘)");
+}
+
+TQueueWaiting TTrdUploadTalkLog::Waiting() const {
+    TQueueWaiting waiting;
+    waiting.count = queue_.Size();
+    TTalkInfo first;
+    if (queue_.Front(first))
+        waiting.since = WaitingSince(first);
+    return waiting;
 }
 
 void TTrdUploadTalkLog::LoadQueue() {

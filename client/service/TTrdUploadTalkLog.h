@@ -33,6 +33,7 @@ class TTrdUploadTalkLog : public ICallLogSink {
     void SubmitTalkLog(const TTalkInfo& info) override;
 
     std::size_t QueueLength() const { return queue_.Size(); }
+    TQueueWaiting Waiting() const override;
 
     // The request address of one record.
     static std::string BuildUrl(const std::string& host, int port, const TTalkInfo& info,

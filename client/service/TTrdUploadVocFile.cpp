@@ -11,6 +11,7 @@
 #include "client/service/QueueFileXml.h"
 #include "client/service/RecordFields.h"
 #include "client/service/RecordingUpload.h"
+#include "client/service/UploadBacklog.h"
 #include "client/service/WorkerLog.h"
 #include "client/shell/Configuration.h"
 #include "platform/Paths.h"
@@ -71,6 +72,15 @@ void TTrdUploadVocFile::SubmitVocFile(const TVocFileInfo& info) {
     }
     LogWorkerError("提交语音文件上传请求异常-40:" + error + " (暂存内存,稍后写入磁盘) " +
                    info.locFile);
+}
+
+TQueueWaiting TTrdUploadVocFile::Waiting() const {
+    TQueueWaiting waiting;
+    waiting.count = queue_.Size();
+    TVocFileInfo first;
+    if (queue_.Front(first))
+        waiting.since = WaitingSince(first);
+    return waiting;
 }
 
 void TTrdUploadVocFile::LoadQueue() {

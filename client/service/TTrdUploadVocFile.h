@@ -31,6 +31,7 @@ class TTrdUploadVocFile : public IVocFileSink {
     void SubmitVocFile(const TVocFileInfo& info) override;
 
     std::size_t QueueLength() const { return queue_.Size(); }
+    TQueueWaiting Waiting() const override;
 
   private:
     void LoadQueue();

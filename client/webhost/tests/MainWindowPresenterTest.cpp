@@ -519,5 +519,14 @@ TEST_F(MainWindowPresenterTest, BadEventTextsAreLoggedAndTheCallGoesOn) {
         }
 }
 
+TEST_F(MainWindowPresenterTest, TheLogViewKeepsItsNewestLines) {
+    for (std::size_t i = 0; i < kLogViewLines + 10; ++i)
+        presenter_->AppendLogLine("line " + std::to_string(i));
+    ASSERT_EQ(presenter_->LogView().size(), kLogViewLines);
+    EXPECT_EQ(presenter_->LogView().front(), "line 10");
+    EXPECT_EQ(LastLine(), "line " + std::to_string(kLogViewLines + 9));
+    EXPECT_EQ(view_.logView.back(), LastLine()) << "every line still reaches the view";
+}
+
 }  // namespace
 }  // namespace webhost

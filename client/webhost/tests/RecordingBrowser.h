@@ -150,6 +150,8 @@ class RecordingMainView : public IMainView {
         appliedSkins.push_back(name);
     }
     bool SystemAlertChecked() const override { return alertChecked; }
+    std::vector<TUploadQueueText> uploadQueues;  // every change shown
+    void ShowUploadQueue(const TUploadQueueText& queue) override { uploadQueues.push_back(queue); }
 };
 
 }  // namespace webhost::testing
