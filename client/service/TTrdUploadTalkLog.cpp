@@ -110,12 +110,7 @@ void TTrdUploadTalkLog::SubmitTalkLog(const TTalkInfo& info) {
 }
 
 TQueueWaiting TTrdUploadTalkLog::Waiting() const {
-    TQueueWaiting waiting;
-    waiting.count = queue_.Size();
-    TTalkInfo first;
-    if (queue_.Front(first))
-        waiting.since = WaitingSince(first);
-    return waiting;
+    return WaitingIn(queue_);
 }
 
 void TTrdUploadTalkLog::LoadQueue() {

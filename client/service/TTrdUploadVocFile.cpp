@@ -75,12 +75,7 @@ void TTrdUploadVocFile::SubmitVocFile(const TVocFileInfo& info) {
 }
 
 TQueueWaiting TTrdUploadVocFile::Waiting() const {
-    TQueueWaiting waiting;
-    waiting.count = queue_.Size();
-    TVocFileInfo first;
-    if (queue_.Front(first))
-        waiting.since = WaitingSince(first);
-    return waiting;
+    return WaitingIn(queue_);
 }
 
 void TTrdUploadVocFile::LoadQueue() {

@@ -7,14 +7,27 @@
 #include <string>
 #include <vector>
 
+#include "client/callrecords/QueueWaiting.h"
 #include "client/callrecords/TTalkInfo.h"
 #include "client/callrecords/TVocFileInfo.h"
+#include "client/service/PersistentQueue.h"
 #include "platform/Clock.h"
 
 // A call log waits from the end of its call.
 platform::DateTime WaitingSince(const TTalkInfo& info);
 // A recording waits from the last write of its file; none when the file is gone.
 std::optional<platform::DateTime> WaitingSince(const TVocFileInfo& info);
+
+// How many records of `queue` wait, and since when its first one does.
+template <class Record>
+TQueueWaiting WaitingIn(const TPersistentQueue<Record>& queue) {
+    TQueueWaiting waiting;
+    waiting.count = queue.Size();
+    Record first;
+    if (queue.Front(first))
+        waiting.since = WaitingSince(first);
+    return waiting;
+}
 
 struct TUploadBacklog {
     std::vector<TTalkInfo> callLogs;       // in queue order

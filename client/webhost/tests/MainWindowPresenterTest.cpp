@@ -90,16 +90,8 @@ class MainWindowPresenterTest : public ::testing::Test {
 
     void Create() {
         presenter_.reset();
-        TMainWindowDeps deps;
-        deps.agent = &agent_;
+        TMainWindowDeps deps = testing::TestWindowDeps(agent_, loop_, clock_, timer_);
         deps.shell = &shell_;
-        deps.loop = &loop_;
-        deps.clock = &clock_;
-        deps.createTimer = [this] {
-            auto timer = std::make_unique<platform::ManualTimer>();
-            timer_ = timer.get();
-            return timer;
-        };
         deps.closeAgent = [this] { steps_.push_back("close agent"); };
         shell_.steps = &steps_;
         presenter_ = std::make_unique<MainWindowPresenter>(std::move(deps), view_);

@@ -8,6 +8,8 @@
 
 #include "client/webhost/IMainView.h"
 #include "client/webhost/IPopupHost.h"
+#include "client/webhost/MainWindowPresenter.h"
+#include "platform/PeriodicTimer.h"
 
 namespace webhost::testing {
 
@@ -79,6 +81,22 @@ class RecordingPopupHost : public IPopupHost {
     void AppendLogView(const std::string& line) override { logView.push_back(line); }
     PaneRecord& Pane(int id) { return *panes.at(id); }
 };
+
+// The main window's dependencies in a test: the manual loop and clock, and a manual 100 ms
+// timer whose address goes to `timer` once the window has made it.
+inline TMainWindowDeps TestWindowDeps(TRodiZerad& agent, platform::MessageLoop& loop,
+                                      const platform::Clock& clock, platform::ManualTimer*& timer) {
+    TMainWindowDeps deps;
+    deps.agent = &agent;
+    deps.loop = &loop;
+    deps.clock = &clock;
+    deps.createTimer = [&timer] {
+        auto made = std::make_unique<platform::ManualTimer>();
+        timer = made.get();
+        return made;
+    };
+    return deps;
+}
 
 class RecordingMainView : public IMainView {
   public:

@@ -84,16 +84,8 @@ class MainWindowUploadQueueTest : public ::testing::Test {
         ports.clock = &clock_;
         ports.uploadWorkers = &workers_;
         agent_ = std::make_unique<TRodiZerad>(std::move(ports));
-        TMainWindowDeps deps;
-        deps.agent = agent_.get();
-        deps.loop = &loop_;
-        deps.clock = &clock_;
-        deps.createTimer = [this] {
-            auto timer = std::make_unique<platform::ManualTimer>();
-            timer_ = timer.get();
-            return timer;
-        };
-        presenter_ = std::make_unique<MainWindowPresenter>(std::move(deps), view_);
+        presenter_ = std::make_unique<MainWindowPresenter>(
+            testing::TestWindowDeps(*agent_, loop_, clock_, timer_), view_);
     }
     void TearDown() override {
         presenter_.reset();
