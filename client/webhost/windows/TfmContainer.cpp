@@ -264,6 +264,7 @@ void TfmContainer::BuildViews(QWidget* parent) {
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setMaximumBlockCount(static_cast<int>(kLogViewLines));
+    Memo1->setUndoRedoEnabled(false);  // appended lines are no edits to undo
     Memo1->hide();
     single->addWidget(Memo1);
     views_->addWidget(pnlSingle);

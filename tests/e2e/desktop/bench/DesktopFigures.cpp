@@ -157,7 +157,8 @@ double PssMiB(const std::vector<pid_t>& pids) {
     return kib / 1024.0;
 }
 
-// One process's name: its program and, for a browser process, its --type.
+// One process's name: its program and, for a browser process, its --type
+// (renderers are forked from the zygote and show its command line).
 std::string ProcessName(pid_t pid) {
     const std::string cmdline = testsupport::ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
     std::vector<std::string> args;
@@ -173,11 +174,28 @@ std::string ProcessName(pid_t pid) {
     return name;
 }
 
-// The PSS of each process of the client, in KiB.
-std::vector<std::pair<pid_t, double>> PssByProcess(pid_t root) {
-    std::vector<std::pair<pid_t, double>> out;
-    for (pid_t pid : Family(root))
-        out.emplace_back(pid, PssMiB({pid}) * 1024.0);
+// One process's memory in KiB: its PSS, and the part of it that is anonymous
+// (heap and other private memory, where a leak shows; file pages grow as code is used).
+struct ProcessMemory {
+    pid_t pid = 0;
+    double pss = 0, anon = 0;
+};
+
+std::vector<ProcessMemory> MemoryByProcess(pid_t root) {
+    std::vector<ProcessMemory> out;
+    for (pid_t pid : Family(root)) {
+        ProcessMemory m{pid, 0, 0};
+        std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        std::string line;
+        while (std::getline(in, line)) {
+            double value = 0;
+            if (line.rfind("Pss:", 0) == 0 && (std::istringstream(line.substr(4)) >> value))
+                m.pss = value;
+            if (line.rfind("Pss_Anon:", 0) == 0 && (std::istringstream(line.substr(9)) >> value))
+                m.anon = value;
+        }
+        out.push_back(m);
+    }
     return out;
 }
 
@@ -196,14 +214,14 @@ bool FinishedCall(e2e::DesktopSystem& system, int index) {
 }
 
 int Soak(e2e::DesktopSystem& system, int count) {
-    constexpr int kWarmUp = 10;
+    constexpr int kWarmUp = 20;
     for (int i = 0; i < kWarmUp; ++i)
         if (!FinishedCall(system, i)) {
             std::fprintf(stderr, "warm-up call %d did not finish\n", i + 1);
             return 1;
         }
     std::this_thread::sleep_for(5s);
-    const auto start = PssByProcess(system.client_->pid());
+    const auto start = MemoryByProcess(system.client_->pid());
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
         if (!FinishedCall(system, i)) {
@@ -214,38 +232,41 @@ int Soak(e2e::DesktopSystem& system, int count) {
             std::fprintf(stderr, "%d calls\n", i + 1);
     }
     std::this_thread::sleep_for(5s);
-    const auto end = PssByProcess(system.client_->pid());
+    const auto end = MemoryByProcess(system.client_->pid());
     const double minutes =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / 60.0;
-    std::printf("%d calls in %.1f min after %d warm-up calls; PSS in KiB\n", count, minutes,
-                kWarmUp);
-    std::printf("%-8s %-28s %10s %10s %12s\n", "pid", "process", "start", "end", "per call");
-    double before = 0, after = 0;
-    for (const auto& [pid, kib] : start) {
-        before += kib;
-        double last = 0;
-        bool alive = false;
-        for (const auto& [p, k] : end)
-            if (p == pid) {
-                last = k;
-                alive = true;
-            }
-        if (alive)
-            std::printf("%-8d %-28s %10.0f %10.0f %12.2f\n", pid, ProcessName(pid).c_str(), kib,
-                        last, (last - kib) / count);
-        else
-            std::printf("%-8d %-28s %10.0f %10s\n", pid, ProcessName(pid).c_str(), kib, "ended");
+    std::printf("%d calls in %.1f min after %d warm-up calls; KiB, growth in KiB per call\n", count,
+                minutes, kWarmUp);
+    std::printf("%-7s %-26s %9s %9s %9s %9s %9s %9s\n", "pid", "process", "PSS", "PSS end",
+                "per call", "anon", "anon end", "per call");
+    ProcessMemory before, after;
+    for (const ProcessMemory& s : start) {
+        before.pss += s.pss;
+        before.anon += s.anon;
+        const auto e = std::find_if(end.begin(), end.end(),
+                                    [&](const ProcessMemory& m) { return m.pid == s.pid; });
+        if (e == end.end()) {
+            std::printf("%-7d %-26s %9.0f %9s\n", s.pid, ProcessName(s.pid).c_str(), s.pss,
+                        "ended");
+            continue;
+        }
+        std::printf("%-7d %-26s %9.0f %9.0f %9.2f %9.0f %9.0f %9.2f\n", s.pid,
+                    ProcessName(s.pid).c_str(), s.pss, e->pss, (e->pss - s.pss) / count, s.anon,
+                    e->anon, (e->anon - s.anon) / count);
     }
-    for (const auto& [pid, kib] : end) {
-        after += kib;
-        bool known = false;
-        for (const auto& [p, k] : start)
-            known = known || p == pid;
-        if (!known)
-            std::printf("%-8d %-28s %10s %10.0f\n", pid, ProcessName(pid).c_str(), "new", kib);
+    for (const ProcessMemory& e : end) {
+        after.pss += e.pss;
+        after.anon += e.anon;
+        if (std::none_of(start.begin(), start.end(),
+                         [&](const ProcessMemory& m) { return m.pid == e.pid; }))
+            std::printf("%-7d %-26s %9s %9.0f %9s %9s %9.0f\n", e.pid, ProcessName(e.pid).c_str(),
+                        "new", e.pss, "", "", e.anon);
     }
-    std::printf("whole client: %.0f KiB -> %.0f KiB, %.1f KiB per call\n", before, after,
-                (after - before) / count);
+    std::printf(
+        "whole client: PSS %.0f -> %.0f KiB, %.1f KiB per call; anonymous %.0f -> %.0f "
+        "KiB, %.1f KiB per call\n",
+        before.pss, after.pss, (after.pss - before.pss) / count, before.anon, after.anon,
+        (after.anon - before.anon) / count);
     return 0;
 }
 
