@@ -31,6 +31,7 @@ class TTrdUploadTalkLog : public ICallLogSink {
     // On disk before it returns; kept in memory (and written later) when the
     // disk refuses it.
     void SubmitTalkLog(const TTalkInfo& info) override;
+    bool RecordsOnDisk() override { return queue_.SyncToDisk(); }
 
     std::size_t QueueLength() const { return queue_.Size(); }
     TQueueWaiting Waiting() const override;

@@ -29,6 +29,7 @@ class TTrdUploadVocFile : public IVocFileSink {
     ~TTrdUploadVocFile() override;
 
     void SubmitVocFile(const TVocFileInfo& info) override;
+    bool RecordsOnDisk() override { return queue_.SyncToDisk(); }
 
     std::size_t QueueLength() const { return queue_.Size(); }
     TQueueWaiting Waiting() const override;

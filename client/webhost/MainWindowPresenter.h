@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "client/shell/IMainWindow.h"
 #include "client/shell/IShellActions.h"
 #include "client/webhost/IMainView.h"
+#include "client/webhost/StorageWarning.h"
 #include "client/webhost/TCallDialogs.h"
 #include "client/webhost/WindowPlacement.h"
 #include "platform/Clock.h"
@@ -79,6 +81,8 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
 
     // --- Hooks for the call windows (wired by the program) ---
     std::function<void()> OnDialPadRequested;
+    // A number to dial, from a page's telephone link or the desktop, once signed in.
+    std::function<void(const std::string& number)> OnDialRequested;
     // The phone simulator "电话模拟器"; the anchor gives its top-left corner for its width.
     std::function<void(const TSimulatorAnchor&)> OnPhoneSimulatorRequested;
     // Every agent event, after the window handled it.
@@ -111,6 +115,10 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     void ShowLogView();
     void OpenCompanyHome();
     void RequestDialPad();
+    // A number to dial: handed to OnDialRequested once the sign-in has handed over to this
+    // window; until then the latest one waits.
+    void RequestDial(const std::string& number);
+    const std::optional<std::string>& WaitingDial() const { return waitingDial_; }
     // The window's left, top and client width, and the screen's width.
     void RequestPhoneSimulator(int left, int top, int clientWidth, int screenWidth);
     void OpenSettings();
@@ -148,6 +156,7 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     std::unique_ptr<IPopupPane> CreatePopupPane(int id) override;
     bool IsMainWindowShowing() const override;
     void AppendLogView(const std::string& line) override { AppendLogLine(line); }
+    bool FollowDialLink(const std::string& url) override;
 
   private:
     bool GateOpen() const;
@@ -167,6 +176,7 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     std::unique_ptr<TCallDialogs> popups_;
     SignInListener listener_;
     std::vector<TDevEvent> observers_;
+    TStorageWarning storage_;
     std::deque<std::string> logView_;  // the newest kLogViewLines
 
     std::string userAccount_;
@@ -191,6 +201,8 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     TUploadQueueText uploadQueue_;
     std::int64_t lastQueueRefreshMs_ = 0;
     bool exited_ = false;
+    bool handedOver_ = false;  // the sign-in opened the first pop-up
+    std::optional<std::string> waitingDial_;
 };
 
 }  // namespace webhost

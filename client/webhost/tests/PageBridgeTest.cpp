@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/webhost/CallerNumber.h"
+#include "client/webhost/DialLink.h"
 #include "client/webhost/PageEvent.h"
 #include "client/webhost/SentinelCommand.h"
 
@@ -104,6 +105,35 @@ TEST(SentinelCommandTest, OrdinaryAddressesAreNoCommands) {
               SentinelParse::NotSentinel);
     EXPECT_EQ(ParseSentinelUrl("http://QUORVEL-BRIDGE.INVALID/OTHER", command, reason),
               SentinelParse::NotSentinel);
+}
+
+TEST(DialLinkTest, TelAndCalltoAddressesGiveTheirNumber) {
+    struct Case {
+        const char* url;
+        const char* number;  // nullptr: no telephone link
+    } cases[] = {
+        {"tel:138-0013-8000", "138-0013-8000"},
+        {"TEL:+86%20755%202626%201234", "+86 755 2626 1234"},
+        {"tel:+86-10-6234-5678;ext=55", "+86-10-6234-5678"},
+        {"tel:10086?body=x", "10086"},
+        {"callto:13800138000", "13800138000"},
+        {"callto://+8613800138000", "+8613800138000"},
+        {"CallTo:%E7%94%B5%E8%AF%9D", "电话"},  // decoded; the dial pad refuses it
+        {"tel:", ""},
+        {"tel:100%", "100%"},
+        {"http://127.0.0.1:8081/tel:138", nullptr},
+        {"mailto:a@b.c", nullptr},
+        {"te", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const auto number = DialLinkNumber(c.url);
+        ASSERT_EQ(number.has_value(), c.number != nullptr);
+        if (number) {
+            EXPECT_EQ(*number, c.number);
+        }
+    }
 }
 
 TEST(CallerNumberTest, SplitsTheCallerNumberText) {

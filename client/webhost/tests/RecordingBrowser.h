@@ -69,6 +69,7 @@ class RecordingPopupHost : public IPopupHost {
   public:
     std::map<int, std::shared_ptr<PaneRecord>> panes;
     std::vector<std::string> logView;
+    std::vector<std::string> dialLinks;  // telephone links the pages followed
     bool showing = true;
 
     std::unique_ptr<IPopupPane> CreatePopupPane(int id) override {
@@ -79,6 +80,12 @@ class RecordingPopupHost : public IPopupHost {
     }
     bool IsMainWindowShowing() const override { return showing; }
     void AppendLogView(const std::string& line) override { logView.push_back(line); }
+    bool FollowDialLink(const std::string& url) override {
+        if (!url.starts_with("tel:"))
+            return false;
+        dialLinks.push_back(url);
+        return true;
+    }
     PaneRecord& Pane(int id) { return *panes.at(id); }
 };
 
@@ -120,6 +127,7 @@ class RecordingMainView : public IMainView {
     int hoverChecks = 0;
     bool alertChecked = true;
     bool menusCleared = false;
+    std::string storageWarning;
     RecordingBrowser single;
     RecordingPopupHost popups;
 
@@ -148,6 +156,7 @@ class RecordingMainView : public IMainView {
         unansweredLines.push_back(line);
         unansweredLabel = label;
     }
+    void SetStorageWarning(const std::string& t) override { storageWarning = t; }
     void ShowView(MainView v) override { view = v; }
     void LoadSinglePage(const std::string& url) override { singleLoads.push_back(url); }
     IPopupBrowser& SingleBrowser() override { return single; }

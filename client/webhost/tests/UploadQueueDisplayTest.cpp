@@ -58,6 +58,7 @@ class QueueStandIn : public ICallLogSink, public IVocFileSink {
     explicit QueueStandIn(TQueueWaiting& waiting) : waiting_(waiting) {}
     void SubmitTalkLog(const TTalkInfo&) override {}
     void SubmitVocFile(const TVocFileInfo&) override {}
+    bool RecordsOnDisk() override { return true; }
     TQueueWaiting Waiting() const override { return waiting_; }
 
   private:

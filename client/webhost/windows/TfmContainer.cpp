@@ -285,6 +285,11 @@ void TfmContainer::BuildStatusBar() {
     imgNetState->setFixedSize(16, 16);
     imgNetState->move(4, 1);
     bar->addWidget(pnlNetState);
+    lbStorageWarning = new QLabel(bar);
+    lbStorageWarning->setObjectName(QStringLiteral("lbStorageWarning"));
+    lbStorageWarning->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    lbStorageWarning->hide();
+    bar->addWidget(lbStorageWarning);
     lbUploadQueue = new QLabel(bar);
     lbUploadQueue->setObjectName(QStringLiteral("lbUploadQueue"));
     lbUploadQueue->setStyleSheet(QStringLiteral("color:#a15c00;"));
@@ -512,6 +517,11 @@ void TfmContainer::SetDeviceStatus(const std::string& text) {
 void TfmContainer::SetNetworkState(bool reachable, const std::string& text) {
     imgNetState->setPixmap(NetIcon(reachable));
     pnlNetState->setText(Q(text));
+}
+
+void TfmContainer::SetStorageWarning(const std::string& text) {
+    lbStorageWarning->setText(Q(text));
+    lbStorageWarning->setVisible(!text.empty());
 }
 
 void TfmContainer::AddUnansweredLine(const std::string& line, const std::string& label) {

@@ -1,7 +1,7 @@
 // The main window with the real Qt WebEngine, offscreen: a page of the test's own served
 // through "dcef" receives the exact page events and its raw-JSON commands are understood, a
-// killed renderer is recovered, "dcef" lists and refuses, and the playback window loads the
-// player address.
+// killed renderer is recovered, "dcef" lists and refuses, the playback window loads the
+// player address, and telephone links ask for the dial pad.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,6 +9,7 @@
 
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QUrl>
 #include <QWebEngineHistory>
 
@@ -228,6 +229,30 @@ TEST_F(WebhostBrowserTest, TheFileSchemeListsTheDataFolderAndRefusesWhatLiesOuts
         EXPECT_TRUE(text.contains(QStringLiteral("not found"))) << refused << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("Password=secret")));
     }
+}
+
+TEST_F(WebhostBrowserTest, TelephoneLinksAskForTheDialPadAndThePagesStay) {
+    std::vector<std::string> dialled;
+    window_->Presenter().OnDialRequested = [&](const std::string& n) { dialled.push_back(n); };
+    SignIn();
+    ASSERT_TRUE(WaitReady(11));
+    // A script of the call's page follows a tel: link; a link is clicked with the keyboard.
+    RunScript(Page(0), "location.href = 'tel:138-0013-8000'; 1");
+    ASSERT_TRUE(WaitUntil([&] { return dialled.size() == 1; }));
+    RunScript(Page(0),
+              "var a = document.createElement('a'); a.href = 'callto:10086'; a.textContent = 'x';"
+              "document.body.appendChild(a); a.focus(); 1");
+    QTest::keyClick(Form(0)->Chrom()->focusProxy(), Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return dialled.size() == 2; }));
+    EXPECT_EQ(RunScript(Page(0), "typeof onKTAEvent").toString(), QStringLiteral("function"))
+        << "the call's page stays";
+
+    // A menu page in the main browser, by script as it loads.
+    testsupport::WriteFile(dir_.file("menu.html"),
+                           "<script>location.href = 'TEL:+86%2010%206234%205678';</script>");
+    window_->Presenter().ShowWebPage("dcef:/" + dir_.path() + "/menu.html");
+    ASSERT_TRUE(WaitUntil([&] { return dialled.size() == 3; }));
+    EXPECT_EQ(dialled, (std::vector<std::string>{"138-0013-8000", "10086", "+86 10 6234 5678"}));
 }
 
 TEST_F(WebhostBrowserTest, TheWindowKeepsRunningWhenClosedAndItsLastTabStays) {
