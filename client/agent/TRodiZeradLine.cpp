@@ -19,13 +19,6 @@ bool BeginsWith(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// A JSON string value as GetJsonField gives it, without its quotes.
-std::string Unquoted(const std::string& value) {
-    if (value.empty())
-        return value;
-    return value.size() < 2 ? std::string() : value.substr(1, value.size() - 2);
-}
-
 std::string DateTimeText(const platform::DateTime& t) {
     return platform::FormatDateTime("yyyy-mm-dd hh:nn:ss", t);
 }
@@ -326,11 +319,11 @@ void TRodiZerad::HandleCallerInfoAnswer(int callSeq, const std::string& answer) 
     CompanyName.clear();
     Corp.clear();
     if (!answer.empty()) {
-        Province = Unquoted(GetJsonField(answer, "Province"));
-        City = Unquoted(GetJsonField(answer, "City"));
-        ClientName = Unquoted(GetJsonField(answer, "ClientName"));
-        CompanyName = Unquoted(GetJsonField(answer, "CompanyName"));
-        Corp = Unquoted(GetJsonField(answer, "Corp"));
+        Province = JsonFieldText(GetJsonField(answer, "Province"));
+        City = JsonFieldText(GetJsonField(answer, "City"));
+        ClientName = JsonFieldText(GetJsonField(answer, "ClientName"));
+        CompanyName = JsonFieldText(GetJsonField(answer, "CompanyName"));
+        Corp = JsonFieldText(GetJsonField(answer, "Corp"));
         urlHost = GetJsonField(answer, "urlHost");
         urlCaption = GetJsonField(answer, "urlCaption");
         sNote = GetJsonField(answer, "sNote");

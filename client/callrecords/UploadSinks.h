@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "client/callrecords/QueueWaiting.h"
 #include "client/callrecords/TTalkInfo.h"
 #include "client/callrecords/TVocFileInfo.h"
 
@@ -20,6 +21,8 @@ class ICallLogSink {
     // Syncs the queue's journal; true when every record submitted so far is
     // on the device (false while the disk refuses it: they wait in memory).
     virtual bool RecordsOnDisk() = 0;
+    // What still waits; any thread.
+    virtual TQueueWaiting Waiting() const { return {}; }
 };
 
 // The recording upload worker. Destroying it stops the worker, waits for it
@@ -32,6 +35,8 @@ class IVocFileSink {
     virtual void SubmitVocFile(const TVocFileInfo& info) = 0;
     // As ICallLogSink::RecordsOnDisk.
     virtual bool RecordsOnDisk() = 0;
+    // What still waits; any thread.
+    virtual TQueueWaiting Waiting() const { return {}; }
 };
 
 // Creates the workers. The agent asks at its first successful sign-in (or
