@@ -66,6 +66,10 @@ MainWindowPresenter::MainWindowPresenter(TMainWindowDeps deps, IMainView& view)
     if (!skin.empty())
         view_.ApplySkin(skin);
 
+    AddEventObserver([this](int MyEvt, int iParam, const std::string& sParam) {
+        if (storage_.AgentEvent(MyEvt, iParam, sParam))
+            view_.SetStorageWarning(storage_.Text());
+    });
     if (deps_.createTimer) {
         timer_ = deps_.createTimer();
         timer_->start(100, [this] { TimerTick(); });
@@ -203,6 +207,8 @@ void MainWindowPresenter::OpenInitialPopup() {
 
 void MainWindowPresenter::AppendLogLine(const std::string& line) {
     logView_.push_back(line);
+    if (logView_.size() > kLogViewLines)
+        logView_.pop_front();
     view_.AppendLogView(line);
 }
 
@@ -555,6 +561,24 @@ void MainWindowPresenter::TimerTick() {
     }
     view_.SetTimerText(ElapsedText(now.toMsecs() - stateStart_.toMsecs()));
     view_.MenuHoverCheck();
+    if (storage_.Tick(now))
+        view_.SetStorageWarning(storage_.Text());
+    if (now.toMsecs() - lastQueueRefreshMs_ >= 1000 || now.toMsecs() < lastQueueRefreshMs_)
+        RefreshUploadQueue();
+}
+
+void MainWindowPresenter::RefreshUploadQueue() {
+    const platform::DateTime now = clock_.now();
+    lastQueueRefreshMs_ = now.toMsecs();
+    const TQueueWaiting callLogs =
+        agent_.CallLogWorker() ? agent_.CallLogWorker()->Waiting() : TQueueWaiting{};
+    const TQueueWaiting recordings =
+        agent_.VocFileWorker() ? agent_.VocFileWorker()->Waiting() : TQueueWaiting{};
+    const TUploadQueueText text = DescribeUploadQueue(callLogs, recordings, now);
+    if (text == uploadQueue_)
+        return;
+    uploadQueue_ = text;
+    view_.ShowUploadQueue(text);
 }
 
 // --- Menu and header actions ---

@@ -90,16 +90,8 @@ class MainWindowPresenterTest : public ::testing::Test {
 
     void Create() {
         presenter_.reset();
-        TMainWindowDeps deps;
-        deps.agent = &agent_;
+        TMainWindowDeps deps = testing::TestWindowDeps(agent_, loop_, clock_, timer_);
         deps.shell = &shell_;
-        deps.loop = &loop_;
-        deps.clock = &clock_;
-        deps.createTimer = [this] {
-            auto timer = std::make_unique<platform::ManualTimer>();
-            timer_ = timer.get();
-            return timer;
-        };
         deps.closeAgent = [this] { steps_.push_back("close agent"); };
         shell_.steps = &steps_;
         presenter_ = std::make_unique<MainWindowPresenter>(std::move(deps), view_);
@@ -428,6 +420,18 @@ TEST_F(MainWindowPresenterTest, UnansweredCallsAndNetworkState) {
     EXPECT_EQ(view_.networkText, "    网络断开");
 }
 
+// The data folder has room (the test's own folder): only a failed recording warns.
+TEST_F(MainWindowPresenterTest, StatusBarWarnsOfFailedRecordingsOnce) {
+    timer_->tick();
+    EXPECT_EQ(view_.storageWarning, "");
+    Event(1, 19, "设备层启动录音失败");
+    Event(1, 19, "设备层启动录音失败");
+    EXPECT_EQ(view_.storageWarning, "录音失败,请检查磁盘空间");
+    EXPECT_EQ(box_->texts().size(), 1u);
+    Event(6, 0, "{G}|x.mp3");
+    EXPECT_EQ(view_.storageWarning, "");
+}
+
 TEST_F(MainWindowPresenterTest, ObserversSeeEveryEventAndAgentHooksAreSet) {
     std::vector<int> seen;
     presenter_->AddEventObserver([&](int e, int, const std::string&) { seen.push_back(e); });
@@ -553,6 +557,15 @@ TEST_F(MainWindowPresenterTest, BadEventTextsAreLoggedAndTheCallGoesOn) {
             EXPECT_EQ(script.rfind("onKTAEvent(", 0), 0u);
             EXPECT_TRUE(platform::IsValidUtf8(script));
         }
+}
+
+TEST_F(MainWindowPresenterTest, TheLogViewKeepsItsNewestLines) {
+    for (std::size_t i = 0; i < kLogViewLines + 10; ++i)
+        presenter_->AppendLogLine("line " + std::to_string(i));
+    ASSERT_EQ(presenter_->LogView().size(), kLogViewLines);
+    EXPECT_EQ(presenter_->LogView().front(), "line 10");
+    EXPECT_EQ(LastLine(), "line " + std::to_string(kLogViewLines + 9));
+    EXPECT_EQ(view_.logView.back(), LastLine()) << "every line still reaches the view";
 }
 
 }  // namespace

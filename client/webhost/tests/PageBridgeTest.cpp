@@ -81,6 +81,8 @@ TEST(SentinelCommandTest, MalformedCommandsAreUnreadableWithAReason) {
         R"({"HandleID":1,"ActID":1.5,"sParam":""})",
         R"({"HandleID":1,"ActID":1,"sParam":3})",
         R"({"HandleID":99999999999,"ActID":1,"sParam":""})",
+        R"({"HandleID":18446744073709551615,"ActID":1,"sParam":""})",
+        R"({"HandleID":1,"ActID":18446744073709550616,"sParam":""})",
         R"({"HandleID":1,"ActID":1,"sParam":""})" + std::string("%zz%"),
         "%7B%22HandleID%22:1",
         "{\"HandleID\":1,\"ActID\":1,\"sParam\":\"\xff\"}",
@@ -161,15 +163,17 @@ TEST(CallerNumberTest, SplitsTheCallerNumberText) {
     }
 }
 
-TEST(CallerNumberTest, ReadsFlatJsonValuesWithoutUnescaping) {
+TEST(CallerNumberTest, ReadsJsonStringValuesWhole) {
     const std::string answer = R"({"Province":"广东","City":"深圳","Corp":"移动, 分公司"})";
     EXPECT_EQ(GetJsonValue(answer, "Province"), "广东");
     EXPECT_EQ(GetJsonValue(answer, "City"), "深圳");
-    EXPECT_EQ(GetJsonValue(answer, "Corp"), "移动") << "a comma ends the value";
+    EXPECT_EQ(GetJsonValue(answer, "Corp"), "移动, 分公司");
+    EXPECT_EQ(GetJsonValue(R"({ "Province" : "\u5e7f\u4e1c" , "City": "深圳" })", "Province"),
+              "广东");
     EXPECT_EQ(GetJsonValue(answer, "Missing"), "");
     EXPECT_EQ(GetJsonValue("", "City"), "");
     EXPECT_EQ(GetJsonValue("{}", "City"), "");
-    EXPECT_EQ(GetJsonValue(R"({"City":"深\"圳"})", "City"), R"(深\"圳)");
+    EXPECT_EQ(GetJsonValue(R"({"City":"深\"圳"})", "City"), R"(深"圳)");
     EXPECT_EQ(TextBeforeBar("{G-1}|/x.mp3"), "{G-1}");
     EXPECT_EQ(TextBeforeBar("{G-1}"), "{G-1}");
 }

@@ -8,6 +8,8 @@
 
 #include "client/webhost/IMainView.h"
 #include "client/webhost/IPopupHost.h"
+#include "client/webhost/MainWindowPresenter.h"
+#include "platform/PeriodicTimer.h"
 
 namespace webhost::testing {
 
@@ -87,6 +89,22 @@ class RecordingPopupHost : public IPopupHost {
     PaneRecord& Pane(int id) { return *panes.at(id); }
 };
 
+// The main window's dependencies in a test: the manual loop and clock, and a manual 100 ms
+// timer whose address goes to `timer` once the window has made it.
+inline TMainWindowDeps TestWindowDeps(TRodiZerad& agent, platform::MessageLoop& loop,
+                                      const platform::Clock& clock, platform::ManualTimer*& timer) {
+    TMainWindowDeps deps;
+    deps.agent = &agent;
+    deps.loop = &loop;
+    deps.clock = &clock;
+    deps.createTimer = [&timer] {
+        auto made = std::make_unique<platform::ManualTimer>();
+        timer = made.get();
+        return made;
+    };
+    return deps;
+}
+
 class RecordingMainView : public IMainView {
   public:
     std::string number, info, user, company, timer, caption, deviceStatus, networkText;
@@ -109,6 +127,7 @@ class RecordingMainView : public IMainView {
     int hoverChecks = 0;
     bool alertChecked = true;
     bool menusCleared = false;
+    std::string storageWarning;
     RecordingBrowser single;
     RecordingPopupHost popups;
 
@@ -137,6 +156,7 @@ class RecordingMainView : public IMainView {
         unansweredLines.push_back(line);
         unansweredLabel = label;
     }
+    void SetStorageWarning(const std::string& t) override { storageWarning = t; }
     void ShowView(MainView v) override { view = v; }
     void LoadSinglePage(const std::string& url) override { singleLoads.push_back(url); }
     IPopupBrowser& SingleBrowser() override { return single; }
@@ -157,6 +177,8 @@ class RecordingMainView : public IMainView {
         appliedSkins.push_back(name);
     }
     bool SystemAlertChecked() const override { return alertChecked; }
+    std::vector<TUploadQueueText> uploadQueues;  // every change shown
+    void ShowUploadQueue(const TUploadQueueText& queue) override { uploadQueues.push_back(queue); }
 };
 
 }  // namespace webhost::testing

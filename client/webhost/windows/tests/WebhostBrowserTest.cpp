@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
+#include <QWebEngineHistory>
 
 #include <filesystem>
 #include <memory>
@@ -146,6 +147,18 @@ TEST_F(WebhostBrowserTest, ThePageGetsTheExactEventsAndItsCommandsAreUnderstood)
     EXPECT_EQ(playback->Browser()->page()->requestedUrl(),
               QUrl(QStringLiteral("http://127.0.0.1:8081/Modules/myPlayer.aspx?vocID={V-9}")))
         << playback->Browser()->page()->requestedUrl().toString().toStdString();
+    // Every call plays another recording; the window keeps no page to go back to.
+    testsupport::WriteFile(dir_.file("player.html"), "<html><body>player</body></html>");
+    const QString player = QStringLiteral("dcef:/") + QString::fromStdString(dir_.path()) +
+                           QStringLiteral("/player.html?vocID=");
+    for (const QString& id : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}) {
+        playback->PlayVoc((player + id).toStdString());
+        EXPECT_TRUE(WaitUntil([&] {
+            const QWebEnginePage* page = playback->Browser()->page();
+            return page->url() == QUrl(player + id) && page->history()->count() == 1;
+        })) << id.toStdString()
+            << ": " << playback->Browser()->page()->history()->count();
+    }
 
     // A second call while the first is not finished gets a second tab; ActID 1 closes one.
     agent_.OnDevEvent(3, 0, "13900001111");
