@@ -54,6 +54,7 @@ TmForm::TmForm(QWidget* parent)
     btnCancel_->setObjectName("btnCancel");
     lbLoginNotice_ = new QLabel(this);
     lbLoginNotice_->setObjectName("lbLoginNotice");
+    lbLoginNotice_->setWordWrap(true);  // a refused certificate's reason is long
     slTick_ = new QLabel("10", this);
     slTick_->setObjectName("slTick");
 
@@ -131,6 +132,7 @@ void TmForm::SetAutoLogin(bool on) {
 }
 void TmForm::SetNotice(const std::string& t) {
     lbLoginNotice_->setText(Q(t));
+    lbLoginNotice_->setToolTip(Q(t));
 }
 void TmForm::SetTickVisible(bool visible) {
     slTick_->setVisible(visible);

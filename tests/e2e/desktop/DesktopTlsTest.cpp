@@ -1,0 +1,96 @@
+// The whole system over HTTPS: the demo service with a certificate from a CA
+// made by the test. With the CA in CAFile the client signs in and every call
+// goes over TLS; without it, or for a certificate of another host or an expired
+// one, nothing reaches the service and nothing goes over plain HTTP.
+#include <chrono>
+#include <string>
+
+#include "DesktopClientFixture.h"
+#include "tests/support/TestCa.h"
+#include "tests/support/TextCount.h"
+
+using namespace std::chrono_literals;
+
+namespace e2e {
+namespace {
+
+class DesktopTlsTest : public DesktopClientTest {
+  protected:
+    // The service again on its port, now on HTTPS with the certificate.
+    void ServeTls(const testsupport::IssuedCertificate& cert) {
+        service_->Stop();
+        service_->UseTls(cert.certFile, cert.keyFile);
+        service_->Start();
+    }
+    // No address of the service's port over plain HTTP anywhere in the client's log.
+    void ExpectNothingOverHttp() {
+        const std::string plain = "http://127.0.0.1:" + std::to_string(service_->port());
+        EXPECT_EQ(ClientLog().find(plain), std::string::npos) << Diagnostics();
+    }
+
+    testsupport::TestCa ca_{tmp_.path(), "enterprise"};
+};
+
+TEST_F(DesktopTlsTest, WithCaFileSignsInAndEveryCallGoesOverTls) {
+    ServeTls(ca_.Issue("service", {"127.0.0.1"}));
+    settings_["CAFile"] = ca_.caFile();
+    StartClient();
+    Screenshot("signed-in");
+    // The engine does not know the CA: the page loaded because our check passed.
+    EXPECT_NE(ClientLog().find("页面证书由 CAFile 验证通过: 127.0.0.1"), std::string::npos)
+        << Diagnostics();
+
+    AnsweredCall("13800138000");
+    EXPECT_GE(WaitForPageEvents(4).size(), 4u) << Diagnostics();
+    ASSERT_TRUE(WaitForCallLogs(1)) << Diagnostics();
+    EXPECT_TRUE(WaitFor([&] { return service_->Recordings().size() == 1; }, 30s)) << Diagnostics();
+    EXPECT_EQ(service_->CallLogs()[0]["TeleNumber"], "13800138000");
+    EXPECT_FALSE(service_->TargetsContaining("M=1001").empty()) << "no caller look-up";
+    Screenshot("after-call");
+    ExpectNothingOverHttp();
+}
+
+struct RefusedCertificate {
+    const char* name;
+    bool caFile;                     // CAFile names the test's CA
+    std::vector<std::string> hosts;  // the certificate's names
+    int fromDays, toDays;            // its validity around now
+    const char* reason;              // in the log's refusal
+};
+
+void PrintTo(const RefusedCertificate& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DesktopTlsRefusedTest : public DesktopTlsTest,
+                              public ::testing::WithParamInterface<RefusedCertificate> {};
+
+TEST_P(DesktopTlsRefusedTest, NothingReachesTheServiceAndTheProblemIsNamed) {
+    const RefusedCertificate& c = GetParam();
+    ServeTls(ca_.Issue("service", c.hosts, c.fromDays, c.toDays));
+    if (c.caFile)
+        settings_["CAFile"] = ca_.caFile();
+    WriteSettings();
+    client_ = LaunchClient("quorvel.out");
+
+    const std::string refused = "服务器证书未通过验证 127.0.0.1: ";
+    // Refused at the start and again at the next attempt, never over HTTP in between.
+    ASSERT_TRUE(WaitFor([&] { return testsupport::CountOf(ClientLog(), refused) >= 2; }, 40s))
+        << Diagnostics();
+    Screenshot("refused");
+    EXPECT_NE(ClientLog().find(c.reason), std::string::npos) << Diagnostics();
+    ASSERT_TRUE(client_->Running()) << Diagnostics();
+    EXPECT_TRUE(service_->Requests().empty()) << Diagnostics();
+    ExpectNothingOverHttp();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, DesktopTlsRefusedTest,
+    ::testing::Values(
+        RefusedCertificate{"WithoutCaFile", false, {"127.0.0.1"}, -1, 30, "certificate"},
+        RefusedCertificate{"OtherHostName", true, {"service.example.com"}, -1, 30, "127.0.0.1'"},
+        RefusedCertificate{"Expired", true, {"127.0.0.1"}, -30, -1, "expired"}),
+    [](const ::testing::TestParamInfo<RefusedCertificate>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e
