@@ -9,6 +9,7 @@
 
 #include "client/service/HttpRequest.h"
 #include "client/service/RecordingUpload.h"
+#include "tests/support/ConnectProxy.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCa.h"
 
@@ -127,6 +128,33 @@ TEST_F(TlsTransportTest, AnUnusableCaFileIsReportedAndLeavesTheSystemStore) {
     EXPECT_EQ(answer.code, -1);
     EXPECT_NE(answer.text.find("junk.pem"), std::string::npos) << answer.text;
     EXPECT_EQ(server.requests(), 0);
+}
+
+// The proxy environment is honoured: through the proxy, and direct for no_proxy's hosts.
+TEST_F(TlsTransportTest, ExchangesGoThroughTheProxyOfTheEnvironmentUnlessNoProxy) {
+    TlsServer server(ca_.Issue("good", {"127.0.0.1"}));
+    testsupport::ConnectProxy proxy;
+    setenv("https_proxy", proxy.url().c_str(), 1);
+    unsetenv("no_proxy");
+    unsetenv("NO_PROXY");
+    EXPECT_EQ(HttpRequest(server.url(), timeouts_, trusting_).code, 1);
+    const std::string mp3 = dir_.file("a.mp3");
+    std::ofstream(mp3) << "ID3";
+    EXPECT_TRUE(UploadRecording("https://127.0.0.1", server.port(), TVocFileInfo{8001, "{V}", mp3},
+                                timeouts_, trusting_)
+                    .ok);
+    const auto tunnels = proxy.Requests();
+    ASSERT_EQ(tunnels.size(), 2u);
+    for (const auto& t : tunnels)
+        EXPECT_EQ(t.requestLine,
+                  "CONNECT 127.0.0.1:" + std::to_string(server.port()) + " HTTP/1.1");
+
+    setenv("no_proxy", "localhost,127.0.0.1", 1);
+    EXPECT_EQ(HttpRequest(server.url(), timeouts_, trusting_).code, 1);
+    EXPECT_EQ(proxy.Requests().size(), 2u);
+    unsetenv("https_proxy");
+    unsetenv("no_proxy");
+    EXPECT_EQ(server.requests(), 3);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // made by the test. With the CA in CAFile the client signs in and every call
 // goes over TLS; without it, or for a certificate of another host or an expired
 // one, nothing reaches the service and nothing goes over plain HTTP.
+#include <algorithm>
 #include <chrono>
 #include <string>
 
 #include "DesktopClientFixture.h"
+#include "tests/support/ConnectProxy.h"
 #include "tests/support/TestCa.h"
 #include "tests/support/TextCount.h"
 
@@ -48,6 +50,51 @@ TEST_F(DesktopTlsTest, WithCaFileSignsInAndEveryCallGoesOverTls) {
     EXPECT_FALSE(service_->TargetsContaining("M=1001").empty()) << "no caller look-up";
     Screenshot("after-call");
     ExpectNothingOverHttp();
+}
+
+// https_proxy: the client's exchanges and its browser's pages all go through the proxy, so
+// every request the service received came in over one of the proxy's tunnels.
+TEST_F(DesktopTlsTest, EveryRequestGoesThroughTheProxyOfTheEnvironment) {
+    testsupport::ConnectProxy proxy;
+    ServeTls(ca_.Issue("service", {"127.0.0.1"}));
+    settings_["CAFile"] = ca_.caFile();
+    env_["https_proxy"] = proxy.url();
+    env_["no_proxy"] = "";
+    StartClient();
+    AnsweredCall("13800138000");
+    ASSERT_TRUE(WaitForCallLogs(1)) << Diagnostics();
+    EXPECT_TRUE(WaitFor([&] { return service_->Recordings().size() == 1; }, 30s)) << Diagnostics();
+
+    std::vector<std::string> tunnels;
+    bool browserTunnel = false, clientTunnel = false;
+    for (const auto& r : proxy.Requests()) {
+        EXPECT_EQ(r.requestLine,
+                  "CONNECT 127.0.0.1:" + std::to_string(service_->port()) + " HTTP/1.1");
+        tunnels.push_back("127.0.0.1:" + std::to_string(r.upstreamPort));
+        (r.userAgent.find("QtWebEngine") != std::string::npos ? browserTunnel : clientTunnel) =
+            true;
+    }
+    EXPECT_TRUE(browserTunnel && clientTunnel) << proxy.Requests().size() << " tunnels";
+    const auto requests = service_->Requests();
+    ASSERT_FALSE(requests.empty());
+    for (const auto& r : requests) {
+        const std::string remote = r.value("remote", std::string());
+        EXPECT_NE(std::find(tunnels.begin(), tunnels.end(), remote), tunnels.end())
+            << r.value("target", std::string()) << " came from " << remote;
+    }
+}
+
+// no_proxy naming the loopback address: nothing goes through the proxy.
+TEST_F(DesktopTlsTest, NoProxyLetsLoopbackBypassTheProxy) {
+    testsupport::ConnectProxy proxy;
+    ServeTls(ca_.Issue("service", {"127.0.0.1"}));
+    settings_["CAFile"] = ca_.caFile();
+    env_["https_proxy"] = proxy.url();
+    env_["no_proxy"] = "localhost,127.0.0.1";
+    StartClient();
+    AnsweredCall("13800138000");
+    ASSERT_TRUE(WaitForCallLogs(1)) << Diagnostics();
+    EXPECT_TRUE(proxy.Requests().empty()) << proxy.Requests().front().requestLine;
 }
 
 struct RefusedCertificate {
