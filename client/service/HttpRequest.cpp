@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "client/service/CurlTls.h"
 #include "client/service/WorkerShared.h"
 #include "platform/Text.h"
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "client/service/ApiQuery.h"
+#include "client/service/CurlTls.h"
 #include "client/service/WorkerShared.h"
 
 std::string MultipartHead(const std::string& locFile) {

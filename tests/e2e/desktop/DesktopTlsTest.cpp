@@ -24,6 +24,16 @@ class DesktopTlsTest : public DesktopClientTest {
         service_->UseTls(cert.certFile, cert.keyFile);
         service_->Start();
     }
+    // The service on HTTPS with a certificate for 127.0.0.1 and the client trusting its CA:
+    // signed in, and one answered call delivered.
+    void SignInAndCallOverTls() {
+        ServeTls(ca_.Issue("service", {"127.0.0.1"}));
+        settings_["CAFile"] = ca_.caFile();
+        StartClient();
+        Screenshot("signed-in");
+        AnsweredCall("13800138000");
+        ASSERT_TRUE(WaitForCallLogs(1)) << Diagnostics();
+    }
     // No address of the service's port over plain HTTP anywhere in the client's log.
     void ExpectNothingOverHttp() {
         const std::string plain = "http://127.0.0.1:" + std::to_string(service_->port());
@@ -34,17 +44,11 @@ class DesktopTlsTest : public DesktopClientTest {
 };
 
 TEST_F(DesktopTlsTest, WithCaFileSignsInAndEveryCallGoesOverTls) {
-    ServeTls(ca_.Issue("service", {"127.0.0.1"}));
-    settings_["CAFile"] = ca_.caFile();
-    StartClient();
-    Screenshot("signed-in");
+    ASSERT_NO_FATAL_FAILURE(SignInAndCallOverTls());
     // The engine does not know the CA: the page loaded because our check passed.
     EXPECT_NE(ClientLog().find("页面证书由 CAFile 验证通过: 127.0.0.1"), std::string::npos)
         << Diagnostics();
-
-    AnsweredCall("13800138000");
     EXPECT_GE(WaitForPageEvents(4).size(), 4u) << Diagnostics();
-    ASSERT_TRUE(WaitForCallLogs(1)) << Diagnostics();
     EXPECT_TRUE(WaitFor([&] { return service_->Recordings().size() == 1; }, 30s)) << Diagnostics();
     EXPECT_EQ(service_->CallLogs()[0]["TeleNumber"], "13800138000");
     EXPECT_FALSE(service_->TargetsContaining("M=1001").empty()) << "no caller look-up";
@@ -56,13 +60,9 @@ TEST_F(DesktopTlsTest, WithCaFileSignsInAndEveryCallGoesOverTls) {
 // every request the service received came in over one of the proxy's tunnels.
 TEST_F(DesktopTlsTest, EveryRequestGoesThroughTheProxyOfTheEnvironment) {
     testsupport::ConnectProxy proxy;
-    ServeTls(ca_.Issue("service", {"127.0.0.1"}));
-    settings_["CAFile"] = ca_.caFile();
     env_["https_proxy"] = proxy.url();
     env_["no_proxy"] = "";
-    StartClient();
-    AnsweredCall("13800138000");
-    ASSERT_TRUE(WaitForCallLogs(1)) << Diagnostics();
+    ASSERT_NO_FATAL_FAILURE(SignInAndCallOverTls());
     EXPECT_TRUE(WaitFor([&] { return service_->Recordings().size() == 1; }, 30s)) << Diagnostics();
 
     std::vector<std::string> tunnels;
@@ -87,13 +87,9 @@ TEST_F(DesktopTlsTest, EveryRequestGoesThroughTheProxyOfTheEnvironment) {
 // no_proxy naming the loopback address: nothing goes through the proxy.
 TEST_F(DesktopTlsTest, NoProxyLetsLoopbackBypassTheProxy) {
     testsupport::ConnectProxy proxy;
-    ServeTls(ca_.Issue("service", {"127.0.0.1"}));
-    settings_["CAFile"] = ca_.caFile();
     env_["https_proxy"] = proxy.url();
     env_["no_proxy"] = "localhost,127.0.0.1";
-    StartClient();
-    AnsweredCall("13800138000");
-    ASSERT_TRUE(WaitForCallLogs(1)) << Diagnostics();
+    ASSERT_NO_FATAL_FAILURE(SignInAndCallOverTls());
     EXPECT_TRUE(proxy.Requests().empty()) << proxy.Requests().front().requestLine;
 }
 
