@@ -1,53 +1,43 @@
 // HTTPS to the service over loopback: certificates from a CA made by the test,
 // verified by the exchanges of the API and the recording upload.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <fstream>
-#include <thread>
 
 #include "client/service/HttpRequest.h"
 #include "client/service/RecordingUpload.h"
 #include "tests/support/ConnectProxy.h"
+#include "tests/support/LoopbackTlsServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCa.h"
 
 namespace {
 
-// An HTTPS server on 127.0.0.1 that counts the requests it received.
+// An HTTPS server on 127.0.0.1 that answers every request and counts them.
 class TlsServer {
   public:
-    explicit TlsServer(const testsupport::IssuedCertificate& cert)
-        : server_(cert.certFile.c_str(), cert.keyFile.c_str()) {
+    explicit TlsServer(const testsupport::IssuedCertificate& cert) : tls_(cert) {
         // Before the library's own checks, which refuse the upload's bare multipart type.
-        server_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& res) {
-            ++requests_;
-            res.set_content(R"({"State":1000})", "application/json");
-            return httplib::Server::HandlerResponse::Handled;
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() only ends a loop that has begun.
-        while (port_ > 0 && !server_.is_running())
-            std::this_thread::yield();
+        tls_.server.set_pre_routing_handler(
+            [this](const httplib::Request&, httplib::Response& res) {
+                ++requests_;
+                res.set_content(R"({"State":1000})", "application/json");
+                return httplib::Server::HandlerResponse::Handled;
+            });
+        started_ = tls_.Start();
     }
-    ~TlsServer() {
-        server_.stop();
-        thread_.join();
-    }
-    bool valid() { return server_.is_valid() && port_ > 0; }
-    int port() const { return port_; }
+    bool valid() const { return started_; }
+    int port() const { return tls_.port(); }
     std::string url(const std::string& host = "127.0.0.1") const {
-        return "https://" + host + ":" + std::to_string(port_) + "/api.aspx?M=1000";
+        return "https://" + host + ":" + std::to_string(port()) + "/api.aspx?M=1000";
     }
     int requests() const { return requests_; }
 
   private:
-    httplib::SSLServer server_;
-    int port_ = 0;
-    std::thread thread_;
     std::atomic<int> requests_{0};
+    testsupport::LoopbackTlsServer tls_;
+    bool started_ = false;
 };
 
 class TlsTransportTest : public ::testing::Test {

@@ -1,14 +1,13 @@
 // The real browser engine against an HTTPS page on loopback whose certificate it does not know:
 // the page loads only when our check against CAFile passes, else the refusal stands in its place.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
-#include <thread>
 
 #include "client/service/TlsOptions.h"
 #include "client/webhost/windows/WebEngineBrowser.h"
 #include "client/webhost/windows/tests/BrowserTestApp.h"
+#include "tests/support/LoopbackTlsServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCa.h"
 
@@ -18,31 +17,22 @@ namespace {
 using testing::RunScript;
 using testing::WaitUntil;
 
+// Serves one page and counts its requests.
 class PageServer {
   public:
-    explicit PageServer(const testsupport::IssuedCertificate& cert)
-        : server_(cert.certFile.c_str(), cert.keyFile.c_str()) {
-        server_.Get("/page", [this](const httplib::Request&, httplib::Response& res) {
+    explicit PageServer(const testsupport::IssuedCertificate& cert) : tls_(cert) {
+        tls_.server.Get("/page", [this](const httplib::Request&, httplib::Response& res) {
             ++requests_;
             res.set_content("<!DOCTYPE html><title>served</title><p>page</p>", "text/html");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (port_ > 0 && !server_.is_running())
-            std::this_thread::yield();
+        EXPECT_TRUE(tls_.Start());
     }
-    ~PageServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/page"; }
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(tls_.port()) + "/page"; }
     int requests() const { return requests_; }
 
   private:
-    httplib::SSLServer server_;
-    int port_ = 0;
-    std::thread thread_;
     std::atomic<int> requests_{0};
+    testsupport::LoopbackTlsServer tls_;
 };
 
 class BrowserCertificateTest : public ::testing::Test {
