@@ -58,6 +58,7 @@ TmForm::TmForm(QWidget* parent)
     lbLoginNotice_ = new QLabel(this);
     lbLoginNotice_->setObjectName("lbLoginNotice");
     lbLoginNotice_->setAccessibleName("登录提示");
+    lbLoginNotice_->setWordWrap(true);  // a refused certificate's reason is long
     slTick_ = new QLabel("10", this);
     slTick_->setObjectName("slTick");
 
@@ -141,6 +142,7 @@ void TmForm::SetAutoLogin(bool on) {
 }
 void TmForm::SetNotice(const std::string& t) {
     lbLoginNotice_->setText(Q(t));
+    lbLoginNotice_->setToolTip(Q(t));
 }
 void TmForm::SetTickVisible(bool visible) {
     slTick_->setVisible(visible);
