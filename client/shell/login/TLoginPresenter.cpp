@@ -88,6 +88,9 @@ void TLoginPresenter::Dispatch(platform::Message& msg) {
         case WM_TRD_APPLOGIN:
             OnAppLoginAnswer(code, msg.text());
             break;
+        case kWmLoginBoxClosed:
+            OnLoginBoxClosed();
+            break;
         default:
             break;
     }
@@ -282,8 +285,13 @@ void TLoginPresenter::LoginClick() {
 }
 
 void TLoginPresenter::ShowLoginError(const std::string& text) {
+    // The box alone on screen; the window comes back once the agent has read it.
     ports_.view->HideWindow();
-    platform::ShowMessageBox(text);
+    platform::ShowMessageBoxThen(
+        text, [target = handle()] { platform::PostMessageTo(target, kWmLoginBoxClosed, 0); });
+}
+
+void TLoginPresenter::OnLoginBoxClosed() {
     ports_.view->SetNotice("");
     ports_.view->ShowWindow();
 }

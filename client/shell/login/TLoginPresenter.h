@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/service/TTrdGetAppURL.h"
+#include "client/service/WindowMessages.h"
 #include "client/shell/IMainWindow.h"
 #include "client/shell/login/ILoginView.h"
 #include "client/shell/login/IPasswordStore.h"
@@ -57,6 +58,7 @@ class TLoginPresenter {
     void PrepareSignIn();
     void LoginClick();
     void Cancel();
+    // Hides the window and shows the box; the window comes back when the box is closed.
     void ShowLoginError(const std::string& text);
     void OnSignInProgress(int code, const std::string& text);
     // The new-version window's button.
@@ -79,6 +81,10 @@ class TLoginPresenter {
     bool HandedOver() const { return handedOver_; }
 
   private:
+    // Posted to handle() by the box of ShowLoginError once it is closed.
+    static constexpr unsigned kWmLoginBoxClosed = WM_USER + 203;
+
+    void OnLoginBoxClosed();
     void ProcessVersionDocument(const std::string& text);
     void StartUpgrader(const std::string& document);
     void StartAppLogin();

@@ -16,10 +16,8 @@ using nlohmann::json;
 
 void TLoginPresenter::OnEnterpriseAnswer(int transportCode, const std::string& text) {
     if (transportCode != 1) {
-        ports_.view->HideWindow();
         LogError("<读取应用信息时网络错误> " + text);
-        platform::ShowMessageBox("<读取应用信息时网络错误> " + text + "\n\r重新运行!");
-        ports_.view->ShowWindow();
+        ShowLoginError("<读取应用信息时网络错误> " + text + "\n\r重新运行!");
         return;
     }
     if (text.empty()) {

@@ -2,6 +2,7 @@
 // what is on screen, where, above what, and which windows the taskbar lists.
 // Everything is read through the window manager's EWMH properties.
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -34,6 +35,46 @@ TEST_P(DesktopWindows, SignedInMainWindowIsManagedAndFillsTheWorkArea) {
         << Describe(Windows());
     EXPECT_TRUE(area.Contains(main.frame)) << Describe(Windows());
     Screenshot("main");
+}
+
+TEST_P(DesktopWindows, RefusedSignInShowsItsBoxAloneAndTheLoginWindowAfterIt) {
+    WriteSettings();
+    {
+        const std::string ini = data_ + "RodiZerad.ini";
+        std::string text = testsupport::ReadFile(ini);
+        text.replace(text.find("PSW=1234"), 8, "PSW=9999");
+        std::ofstream(ini) << text;
+    }
+    client_ = LaunchClient("quorvel.out");
+    const auto box = [&] {
+        std::optional<XWindowFacts> found;
+        for (const XWindowFacts& w : Windows())
+            if (w.title == "Quorvel")
+                found = w;
+        return found;
+    };
+    ASSERT_TRUE(WaitFor([&] { return box().has_value(); }, 30s))
+        << Describe(Windows()) << Diagnostics();
+    std::this_thread::sleep_for(500ms);  // a window that came back after the box would be up now
+    Screenshot("refused");
+    const std::vector<XWindowFacts> windows = Windows();
+    EXPECT_FALSE(Window("用户登录").has_value()) << "the login window is hidden behind its box\n"
+                                                 << Describe(windows);
+    // Nothing of ours above the box covers it.
+    bool above = false;
+    for (const XWindowFacts& w : windows) {
+        if (above) {
+            EXPECT_FALSE(w.frame.Overlaps(box()->frame)) << Describe(windows);
+        }
+        above = above || w.title == "Quorvel";
+    }
+
+    // The agent closes the box: the login window is back, ready for another try.
+    ASSERT_EQ(X({"windowactivate", "--sync", std::to_string(box()->id)}).status, 0);
+    ASSERT_EQ(X({"key", "Return"}).status, 0);
+    EXPECT_TRUE(WaitForWindow("用户登录")) << Describe(Windows());
+    EXPECT_FALSE(box().has_value()) << Describe(Windows());
+    Screenshot("login-again");
 }
 
 INSTANTIATE_ON_EACH_DESKTOP(DesktopWindows);
