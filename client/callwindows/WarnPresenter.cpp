@@ -86,7 +86,7 @@ void WarnPresenter::Show() {
 }
 
 void WarnPresenter::Replace() {
-    if (!visible_ || sliding_ || left_ == kHiddenLeft)
+    if (!visible_ || sliding_)
         return;
     Show();
     Changed();
@@ -176,7 +176,9 @@ void WarnPresenter::ShowHungUp() {
 }
 
 void WarnPresenter::HideWarn() {
-    left_ = kHiddenLeft;
+    // Off the screen: a window manager would pull a moved-away window back.
+    visible_ = false;
+    sliding_ = false;
     Changed();
 }
 
@@ -205,8 +207,13 @@ void WarnPresenter::CloseByUser() {
 
 void WarnPresenter::Tick() {
     UpdateTimerText();
-    // Once below the screen's edge it has nowhere further to go.
-    if (sliding_ && clock_.now().toMsecs() - slideStart_ > kSlideRestMs && top_ < screenBottom_)
+    if (sliding_ && clock_.now().toMsecs() - slideStart_ > kSlideRestMs) {
         top_ += kSlideStep;
+        // Below the work area's edge the slide ends hidden.
+        if (top_ >= screenBottom_) {
+            sliding_ = false;
+            visible_ = false;
+        }
+    }
     Changed();
 }

@@ -1,5 +1,6 @@
 #include "client/callwindows/windows/TfmWarn.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFontMetrics>
@@ -33,6 +34,14 @@ void SetLine(QLabel* label, const std::string& text) {
     const int width = std::max(label->width(), 20);
     label->setText(QFontMetrics(label->font()).elidedText(full, Qt::ElideRight, width));
     label->setToolTip(label->text() == full ? QString() : full);
+}
+
+// The screen the agent works on: the main window's, else the primary one.
+QScreen* AgentScreen() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("fmContainer") && w->isVisible() && w->screen())
+            return w->screen();
+    return QGuiApplication::primaryScreen();
 }
 
 void OpenWithDesktop(const std::string& address) {
@@ -95,8 +104,8 @@ TfmWarn::TfmWarn(platform::MessageLoop& loop, std::function<void(platform::Messa
     layout->addStretch(1);
 
     WarnPresenter::Geometry geometry;
-    geometry.workArea = [this] {
-        QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    geometry.workArea = [] {
+        QScreen* s = AgentScreen();
         const QRect r = s ? s->availableGeometry() : QRect();
         return TScreenRect{r.left(), r.top(), r.width(), r.height()};
     };
@@ -134,16 +143,33 @@ void TfmWarn::Render() {
         QString::fromUtf8(t.webHint.data(), static_cast<qsizetype>(t.webHint.size())));
     lbWeb->setStyleSheet(presenter_->webHot() ? "color: red; text-decoration: underline;"
                                               : "color: blue; text-decoration: underline;");
-    if (pos() != QPoint(presenter_->left(), presenter_->top()))
+    // Hidden means unmapped: a window moved out of sight is pulled back by window managers.
+    if (presenter_->visible() && pos() != QPoint(presenter_->left(), presenter_->top()))
         move(presenter_->left(), presenter_->top());
     if (presenter_->visible() != isVisible()) {
         setVisible(presenter_->visible());
-        const QSize extra = isVisible() ? frameGeometry().size() - size() : frameExtra_;
-        if (extra != frameExtra_) {
-            frameExtra_ = extra;
-            presenter_->Replace();  // the corner is the frame's corner
-        }
+        UpdateFrameExtra();
     }
+}
+
+void TfmWarn::UpdateFrameExtra() {
+    if (!isVisible())
+        return;
+    const QSize extra = frameGeometry().size() - size();
+    if (extra != frameExtra_) {
+        frameExtra_ = extra;
+        presenter_->Replace();  // the corner is the frame's corner
+    }
+}
+
+void TfmWarn::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    UpdateFrameExtra();
+}
+
+void TfmWarn::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    UpdateFrameExtra();
 }
 
 void TfmWarn::OpenWeb() {

@@ -46,6 +46,9 @@ class TfmWarn : public QWidget, public ICallNotifier {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // The window manager tells its frame after the window is mapped.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -62,5 +65,7 @@ class TfmWarn : public QWidget, public ICallNotifier {
     QLabel* lbWeb = nullptr;
     std::unique_ptr<WarnPresenter> presenter_;
     UrlOpener opener_;
+    void UpdateFrameExtra();
+
     QSize frameExtra_{0, 0};  // what the window manager's frame adds to the size
 };

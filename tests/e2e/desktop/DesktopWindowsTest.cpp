@@ -77,6 +77,30 @@ TEST_P(DesktopWindows, RefusedSignInShowsItsBoxAloneAndTheLoginWindowAfterIt) {
     Screenshot("login-again");
 }
 
+TEST_P(DesktopWindows, NotificationWindowSitsInTheWorkAreaAndLeavesNothingWhenHidden) {
+    StartClient();
+    EXPECT_FALSE(Window("Tallisk").has_value()) << "nothing of it before a call\n"
+                                                << Describe(Windows());
+    Ring("13800138000");
+    ASSERT_TRUE(WaitForWindow("Tallisk")) << Describe(Windows()) << Diagnostics();
+    // At the bottom right of the work area, above the panel, frame included.
+    const XRect area = X11().WorkArea();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::optional<XWindowFacts> w = Window("Tallisk");
+            return w && w->frame.right() == area.right() && w->frame.bottom() == area.bottom();
+        },
+        10s))
+        << Describe(Windows());
+    Screenshot("ringing");
+
+    // Missed: it rests, slides down and ends hidden; nothing stays over the main window.
+    ASSERT_EQ(WaitForPageEvents(2, 30s).size(), 2u) << Diagnostics();
+    EXPECT_TRUE(WaitFor([&] { return !Window("Tallisk").has_value(); }, 30s))
+        << Describe(Windows());
+    Screenshot("missed");
+}
+
 INSTANTIATE_ON_EACH_DESKTOP(DesktopWindows);
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST_F(WarnWindow, SmallToolWindowOnTopAtTheBottomRight) {
 
 TEST_F(WarnWindow, ShowsTheCallAndItsCallerInformation) {
     warn->HideWarn();
-    EXPECT_EQ(warn->pos().x(), -1000);
+    EXPECT_FALSE(warn->isVisible());
     warn->ShowRing("");
     warn->ShowIncoming("075526261234");
     warn->ShowCallerInfo("075526261234", "广东深圳", "李四", "某某科技有限公司", "集团",
@@ -89,7 +89,7 @@ TEST_F(WarnWindow, SlidesOutOfTheScreenAfterAHangUp) {
     timers.Advance(2000, 100);
     EXPECT_EQ(warn->pos(), start + QPoint(0, 60));
     timers.Advance(10000, 100);
-    EXPECT_GE(warn->pos().y(), warn->screen()->availableGeometry().bottom());
+    EXPECT_FALSE(warn->isVisible()) << "the slide ends hidden";
     warn->ShowRing("1");
     EXPECT_EQ(warn->pos(), BottomRight());
 }
@@ -97,10 +97,10 @@ TEST_F(WarnWindow, SlidesOutOfTheScreenAfterAHangUp) {
 TEST_F(WarnWindow, DisabledWhileShownGoesOutOfSightAndStays) {
     warn->ShowRing("1");
     warn->SetEnabled(false);
-    EXPECT_EQ(warn->pos().x(), -1000);
+    EXPECT_FALSE(warn->isVisible());
     warn->ShowRingCount(2);
     warn->ShowCallerInfo("1", "广东深圳", "李四", "", "", "", "", "");
-    EXPECT_EQ(warn->pos().x(), -1000);
+    EXPECT_FALSE(warn->isVisible());
     EXPECT_EQ(LabelText(*warn, "lbState"), "振铃2");
     EXPECT_EQ(LabelText(*warn, "lbName"), "李四");
     warn->SetEnabled(true);
@@ -180,7 +180,7 @@ TEST(WarnWindowOfTheAgent, CreatedHiddenThenFollowsASimulatedCall) {
     agent.InitAgent();
     auto* warn = dynamic_cast<TfmWarn*>(agent.Notifier());
     ASSERT_NE(warn, nullptr);
-    EXPECT_EQ(warn->pos().x(), -1000);
+    EXPECT_FALSE(warn->isVisible());
 
     agent.StartDemo();
     agent.SimulateEvent(3, "");
@@ -203,7 +203,7 @@ TEST(WarnWindowOfTheAgent, CreatedHiddenThenFollowsASimulatedCall) {
     EXPECT_EQ(LabelText(*warn, "lbTimer"), "00:01:05");
     windowtest::Screenshot(*warn, "warn-answered-call");
     agent.SimulateEvent(1, "");
-    EXPECT_EQ(warn->pos().x(), -1000);  // the simulator's hang-up hides it
+    EXPECT_FALSE(warn->isVisible());  // the simulator's hang-up hides it
 }
 
 }  // namespace
