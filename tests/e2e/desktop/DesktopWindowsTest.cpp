@@ -101,6 +101,25 @@ TEST_P(DesktopWindows, NotificationWindowSitsInTheWorkAreaAndLeavesNothingWhenHi
     Screenshot("missed");
 }
 
+TEST_P(DesktopWindows, MinimisedMainWindowComesBackMaximised) {
+    StartClient();
+    const auto maximised = [&] {
+        const std::optional<XWindowFacts> w = Window("Quorvel");
+        return w && w->Has("MAXIMIZED_VERT") && w->Has("MAXIMIZED_HORZ") && !w->Has("HIDDEN") &&
+               w->frame.width == X11().WorkArea().width;
+    };
+    ASSERT_TRUE(WaitFor(maximised, 20s)) << Describe(Windows());
+    const unsigned long id = Window("Quorvel")->id;
+    ASSERT_EQ(X({"windowminimize", "--sync", std::to_string(id)}).status, 0);
+    ASSERT_TRUE(WaitFor([&] { return X11().Facts(id).Has("HIDDEN"); }, 10s))
+        << Describe({X11().Facts(id)});
+    // A second start brings the running client forward, as the tray icon does.
+    auto second = LaunchClient("second.out");
+    EXPECT_EQ(second->Wait(20s), 0) << second->Output();
+    EXPECT_TRUE(WaitFor(maximised, 10s)) << Describe({X11().Facts(id)});
+    Screenshot("restored");
+}
+
 INSTANTIATE_ON_EACH_DESKTOP(DesktopWindows);
 
 }  // namespace
