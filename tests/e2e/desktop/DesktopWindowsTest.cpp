@@ -120,6 +120,33 @@ TEST_P(DesktopWindows, MinimisedMainWindowComesBackMaximised) {
     Screenshot("restored");
 }
 
+TEST_P(DesktopWindows, TaskbarListsOnlyTheMainWindowAndOnlyWithoutATray) {
+    settings_["PopupCallout"] = "1";
+    StartClient();
+    // With a tray the program is reached through its icon; without one, through the main
+    // window's entry alone.
+    const auto expectEntries = [&](const char* when) {
+        std::vector<std::string> listed;
+        for (const XWindowFacts& w : Windows())
+            if (w.OnTaskbar())
+                listed.push_back(w.title);
+        const std::vector<std::string> expected =
+            desktop_->HasTray() ? std::vector<std::string>{}
+                                : std::vector<std::string>{Window("Quorvel")->title};
+        EXPECT_EQ(listed, expected) << when << "\n" << Describe(Windows());
+    };
+    Ring("13800138000");
+    ASSERT_TRUE(WaitForWindow("Tallisk")) << Describe(Windows());
+    expectEntries("ringing");
+    ASSERT_TRUE(Box({"offhook"}));
+    ASSERT_TRUE(Box({"onhook"}));
+    ASSERT_TRUE(Box({"offhook"}));
+    ASSERT_TRUE(ClickIn("Quorvel", 37, 62)) << Describe(Windows());
+    ASSERT_TRUE(WaitForWindow("拨号盘")) << Describe(Windows());
+    expectEntries("dial pad open");
+    Screenshot("dial-pad");
+}
+
 INSTANTIATE_ON_EACH_DESKTOP(DesktopWindows);
 
 }  // namespace
