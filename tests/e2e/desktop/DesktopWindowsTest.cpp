@@ -147,6 +147,33 @@ TEST_P(DesktopWindows, TaskbarListsOnlyTheMainWindowAndOnlyWithoutATray) {
     Screenshot("dial-pad");
 }
 
+TEST_P(DesktopWindows, PhoneSimulatorStaysInTheWorkAreaClearOfTheMainWindowsControls) {
+    StartClient();
+    ASSERT_TRUE(WaitForWindow("Quorvel")) << Describe(Windows());
+    const XWindowFacts main = *Window("Quorvel");
+    // 系统 > 电话模拟器: the menu button at the top right, then the fifth item.
+    const auto visible = [&] {
+        return X({"search", "--onlyvisible", "--pid", std::to_string(client_->pid())}).output;
+    };
+    const std::string before = visible();
+    ASSERT_TRUE(ClickIn("Quorvel", main.client.width - 29, 11));
+    ASSERT_TRUE(WaitFor([&] { return visible() != before; }, 10s)) << "no menu";
+    ASSERT_EQ(X({"key", "Down", "Down", "Down", "Down", "Down", "Return"}).status, 0);
+    ASSERT_TRUE(WaitForWindow("模拟")) << Describe(Windows());
+    // The strip of controls at the top of the main window: menus, logo, number display.
+    const XRect controls{main.client.x, main.client.y, main.client.width, 100};
+    XWindowFacts simulator;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            simulator = *Window("模拟");
+            return X11().WorkArea().Contains(simulator.frame) &&
+                   !simulator.frame.Overlaps(controls);
+        },
+        10s))
+        << Describe(Windows());
+    Screenshot("simulator");
+}
+
 INSTANTIATE_ON_EACH_DESKTOP(DesktopWindows);
 
 }  // namespace
