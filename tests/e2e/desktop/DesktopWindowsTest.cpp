@@ -14,7 +14,23 @@ using namespace std::chrono_literals;
 namespace e2e {
 namespace {
 
-class DesktopWindows : public OnEachDesktop {};
+class DesktopWindows : public OnEachDesktop {
+  protected:
+    // 系统 > the item at `position` (1 is the first): the menu button at the main window's top
+    // right, then the keyboard.
+    void ChooseSystemMenuItem(int position) {
+        const auto visible = [&] {
+            return X({"search", "--onlyvisible", "--pid", std::to_string(client_->pid())}).output;
+        };
+        const std::string before = visible();
+        ASSERT_TRUE(ClickIn("Quorvel", Window("Quorvel")->client.width - 29, 11));
+        ASSERT_TRUE(WaitFor([&] { return visible() != before; }, 10s)) << "no menu";
+        std::vector<std::string> keys{"key"};
+        keys.insert(keys.end(), static_cast<std::size_t>(position), "Down");
+        keys.push_back("Return");
+        ASSERT_EQ(X(keys).status, 0);
+    }
+};
 
 TEST_P(DesktopWindows, SignedInMainWindowIsManagedAndFillsTheWorkArea) {
     StartClient();
@@ -151,14 +167,7 @@ TEST_P(DesktopWindows, PhoneSimulatorStaysInTheWorkAreaClearOfTheMainWindowsCont
     StartClient();
     ASSERT_TRUE(WaitForWindow("Quorvel")) << Describe(Windows());
     const XWindowFacts main = *Window("Quorvel");
-    // 系统 > 电话模拟器: the menu button at the top right, then the fifth item.
-    const auto visible = [&] {
-        return X({"search", "--onlyvisible", "--pid", std::to_string(client_->pid())}).output;
-    };
-    const std::string before = visible();
-    ASSERT_TRUE(ClickIn("Quorvel", main.client.width - 29, 11));
-    ASSERT_TRUE(WaitFor([&] { return visible() != before; }, 10s)) << "no menu";
-    ASSERT_EQ(X({"key", "Down", "Down", "Down", "Down", "Down", "Return"}).status, 0);
+    ChooseSystemMenuItem(5);  // 电话模拟器
     ASSERT_TRUE(WaitForWindow("模拟")) << Describe(Windows());
     // The strip of controls at the top of the main window: menus, logo, number display.
     const XRect controls{main.client.x, main.client.y, main.client.width, 100};
@@ -172,6 +181,25 @@ TEST_P(DesktopWindows, PhoneSimulatorStaysInTheWorkAreaClearOfTheMainWindowsCont
         10s))
         << Describe(Windows());
     Screenshot("simulator");
+}
+
+TEST_P(DesktopWindows, NewVersionWindowSitsInTheWorkArea) {
+    StartClient();
+    ASSERT_TRUE(WaitForWindow("Quorvel")) << Describe(Windows());
+    service_->Admin("POST", "/admin/settings",
+                    R"({"OfferedVersions":"[{\"Ver\":\"99.0.0.0\",\"Path\":\"quorvel.deb\"}]"})");
+    ChooseSystemMenuItem(3);  // 检查新版本
+    ASSERT_TRUE(WaitForWindow("版本升级提示")) << Describe(Windows()) << Diagnostics();
+    // Frame and all at the bottom right of the work area, not over the panel's tray and clock.
+    const XRect area = X11().WorkArea();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::optional<XWindowFacts> w = Window("版本升级提示");
+            return w && w->frame.right() == area.right() && w->frame.bottom() == area.bottom();
+        },
+        10s))
+        << Describe(Windows());
+    Screenshot("new-version");
 }
 
 INSTANTIATE_ON_EACH_DESKTOP(DesktopWindows);
