@@ -277,6 +277,8 @@ void TLoginPresenter::LoginClick() {
     RememberPassword();
     IniWriteInteger(kSectionBizAgent, "AutoLogin", v.AutoLogin() ? 1 : 0);
     const std::string url = EnterpriseLookupUrl(host_, port_, v.CompanyText());
+    // The look-up and the application sign-in take seconds; the agent sees that it runs.
+    ports_.view->SetNotice("正在登录...");
     try {
         ports_.startRequest(TAppUrlRequest::Enterprise, url, handle());
     } catch (const std::exception& e) {

@@ -167,6 +167,15 @@ TEST_F(LoginPresenterTest, ProgressTextsStayOnTheWindow) {
     EXPECT_NE(logText().find("<WARN> 坐席登录应答缺少 RingUrl 或 LoginUrl"), std::string::npos);
 }
 
+TEST_F(LoginPresenterTest, LoginClickSaysTheSignInIsUnderWay) {
+    WriteIni("Host", "127.0.0.1");
+    Create();
+    presenter->OnVersionAnswer(1, "");
+    EXPECT_EQ(view.notice, "");
+    presenter->LoginClick();
+    EXPECT_EQ(view.notice, "正在登录...");
+}
+
 TEST_F(LoginPresenterTest, FirstRunOpensTheSettingsBeforeTheLoginWindow) {
     Create();  // no RodiZerad.ini yet
     presenter->OnVersionAnswer(1, "");
