@@ -204,5 +204,30 @@ TEST_P(DesktopWindows, NewVersionWindowSitsInTheWorkArea) {
 
 INSTANTIATE_ON_EACH_DESKTOP(DesktopWindows);
 
+// A high-density screen: 3200 x 2000 at scale factor 2, openbox with its panel.
+class HighDensityScreen : public DesktopClientTest {
+  protected:
+    HighDensityScreen() : DesktopClientTest(Desktop::OpenboxWithPanel, "3200x2000x24") {
+        env_["QT_SCALE_FACTOR"] = "2";
+    }
+};
+
+TEST_F(HighDensityScreen, EveryWindowFitsTheWorkArea) {
+    StartClient();
+    Ring("13800138000");
+    ASSERT_TRUE(WaitForWindow("Tallisk")) << Describe(Windows());
+    const XRect area = X11().WorkArea();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (const XWindowFacts& w : Windows())
+                if (!area.Contains(w.frame))
+                    return false;
+            return Window("Quorvel").has_value();
+        },
+        10s))
+        << Describe(Windows());
+    Screenshot("ringing");
+}
+
 }  // namespace
 }  // namespace e2e
