@@ -16,6 +16,16 @@ namespace {
 
 class DesktopWindows : public OnEachDesktop {
   protected:
+    // The window's frame in the work area's bottom right corner.
+    bool WaitForBottomRightOfTheWorkArea(const std::string& title) {
+        const XRect area = X11().WorkArea();
+        return WaitFor(
+            [&] {
+                const std::optional<XWindowFacts> w = Window(title);
+                return w && w->frame.right() == area.right() && w->frame.bottom() == area.bottom();
+            },
+            10s);
+    }
     // 系统 > the item at `position` (1 is the first): the menu button at the main window's top
     // right, then the keyboard.
     void ChooseSystemMenuItem(int position) {
@@ -100,14 +110,7 @@ TEST_P(DesktopWindows, NotificationWindowSitsInTheWorkAreaAndLeavesNothingWhenHi
     Ring("13800138000");
     ASSERT_TRUE(WaitForWindow("Tallisk")) << Describe(Windows()) << Diagnostics();
     // At the bottom right of the work area, above the panel, frame included.
-    const XRect area = X11().WorkArea();
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            const std::optional<XWindowFacts> w = Window("Tallisk");
-            return w && w->frame.right() == area.right() && w->frame.bottom() == area.bottom();
-        },
-        10s))
-        << Describe(Windows());
+    EXPECT_TRUE(WaitForBottomRightOfTheWorkArea("Tallisk")) << Describe(Windows());
     Screenshot("ringing");
 
     // Missed: it rests, slides down and ends hidden; nothing stays over the main window.
@@ -191,14 +194,7 @@ TEST_P(DesktopWindows, NewVersionWindowSitsInTheWorkArea) {
     ChooseSystemMenuItem(3);  // 检查新版本
     ASSERT_TRUE(WaitForWindow("版本升级提示")) << Describe(Windows()) << Diagnostics();
     // Frame and all at the bottom right of the work area, not over the panel's tray and clock.
-    const XRect area = X11().WorkArea();
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            const std::optional<XWindowFacts> w = Window("版本升级提示");
-            return w && w->frame.right() == area.right() && w->frame.bottom() == area.bottom();
-        },
-        10s))
-        << Describe(Windows());
+    EXPECT_TRUE(WaitForBottomRightOfTheWorkArea("版本升级提示")) << Describe(Windows());
     Screenshot("new-version");
 }
 
