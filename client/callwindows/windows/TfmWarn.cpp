@@ -13,6 +13,7 @@
 
 #include "client/callwindows/windows/CallPictures.h"
 #include "client/shell/TxtLog.h"
+#include "platform/MessageBox.h"
 #include "platform/qt/QtPeriodicTimer.h"
 
 namespace {
@@ -44,16 +45,19 @@ QScreen* AgentScreen() {
     return QGuiApplication::primaryScreen();
 }
 
-void OpenWithDesktop(const std::string& address) {
+bool OpenWithDesktop(const std::string& address) {
     const QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())),
                    QUrl::TolerantMode);
     if (!url.isValid()) {
         LogWarn("notification window: the web link \"" + address +
                 "\" is not an address: " + url.errorString().toStdString());
-        return;
+        return false;
     }
-    if (!QDesktopServices::openUrl(url))
+    if (!QDesktopServices::openUrl(url)) {
         LogWarn("notification window: the web link \"" + address + "\" could not be opened");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -175,8 +179,9 @@ void TfmWarn::resizeEvent(QResizeEvent* event) {
 void TfmWarn::OpenWeb() {
     const std::string address = presenter_->ClickWeb();
     LogMsg("notification window: opening " + address);
-    if (opener_)
-        opener_(address);
+    // No browser (or no address): the agent is told rather than left clicking.
+    if (opener_ && !opener_(address))
+        platform::ShowMessageBox("无法打开网页链接 " + address);
 }
 
 void TfmWarn::closeEvent(QCloseEvent* event) {

@@ -16,7 +16,8 @@
 class TfmWarn : public QWidget, public ICallNotifier {
   public:
     // Opens the web link's address (the desktop's default action unless replaced).
-    using UrlOpener = std::function<void(const std::string&)>;
+    // Hands an address to the desktop; false when nothing could open it.
+    using UrlOpener = std::function<bool(const std::string&)>;
 
     // clock and timer: the process clock and a Qt timer when null.
     TfmWarn(platform::MessageLoop& loop, std::function<void(platform::Message&)> onTrdMsg,

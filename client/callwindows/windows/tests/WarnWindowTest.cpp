@@ -14,6 +14,7 @@
 #include "client/callwindows/windows/TfmWarn.h"
 #include "client/callwindows/windows/TfmWarnFactory.h"
 #include "client/service/WindowMessages.h"
+#include "platform/MessageBox.h"
 
 using windowtest::LabelText;
 
@@ -27,7 +28,10 @@ struct WarnWindow : ::testing::Test {
             forwarded.push_back(std::to_string(m.number) + "," + m.text());
         });
         warn.reset(dynamic_cast<TfmWarn*>(made.release()));
-        warn->SetUrlOpener([this](const std::string& a) { opened.push_back(a); });
+        warn->SetUrlOpener([this](const std::string& a) {
+            opened.push_back(a);
+            return browser;
+        });
     }
 
     // The window's outer corner (its frame included) at the work area's corner.
@@ -44,6 +48,7 @@ struct WarnWindow : ::testing::Test {
     TimedTimers timers;
     std::vector<std::string> forwarded;
     std::vector<std::string> opened;
+    bool browser = true;  // the desktop opens what it is given
     std::unique_ptr<TfmWarn> warn;
 };
 
@@ -132,6 +137,24 @@ TEST_F(WarnWindow, WebLinkTurnsRedUnderTheMouseAndOpensHttpPlusItsHint) {
     click();
     EXPECT_NE(web->styleSheet().indexOf("blue"), -1);
     EXPECT_EQ(opened, (std::vector<std::string>{"http://", "http://a b\"c'.example.com"}));
+}
+
+TEST_F(WarnWindow, AWebLinkNothingCanOpenSaysSo) {
+    auto box = std::make_shared<platform::RecordingMessageBox>();
+    platform::SetMessageBoxPort(box);
+    warn->ShowCallerInfo("1", "", "", "", "", "crm.example.com", "主页", "");
+    auto* web = warn->findChild<QLabel*>("lbWeb");
+    const auto click = [&] {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(web, &release);
+    };
+    click();
+    EXPECT_TRUE(box->texts().empty());
+    browser = false;
+    click();
+    EXPECT_EQ(box->texts(), std::vector<std::string>{"无法打开网页链接 http://crm.example.com"});
+    platform::SetMessageBoxPort(nullptr);
 }
 
 TEST_F(WarnWindow, ClosingOnlyHides) {
