@@ -95,7 +95,7 @@ void WarnPresenter::Announce() {
 }
 
 void WarnPresenter::Replace() {
-    if (!visible_ || sliding_ || left_ == kHiddenLeft)
+    if (!visible_ || sliding_)
         return;
     Show();
     Changed();
@@ -185,7 +185,9 @@ void WarnPresenter::ShowHungUp() {
 }
 
 void WarnPresenter::HideWarn() {
-    left_ = kHiddenLeft;
+    // Off the screen: a window manager would pull a moved-away window back.
+    visible_ = false;
+    sliding_ = false;
     Changed();
 }
 
@@ -214,8 +216,13 @@ void WarnPresenter::CloseByUser() {
 
 void WarnPresenter::Tick() {
     UpdateTimerText();
-    // Once below the screen's edge it has nowhere further to go.
-    if (sliding_ && clock_.now().toMsecs() - slideStart_ > kSlideRestMs && top_ < screenBottom_)
+    if (sliding_ && clock_.now().toMsecs() - slideStart_ > kSlideRestMs) {
         top_ += kSlideStep;
+        // Below the work area's edge the slide ends hidden.
+        if (top_ >= screenBottom_) {
+            sliding_ = false;
+            visible_ = false;
+        }
+    }
     Changed();
 }

@@ -23,7 +23,6 @@ class WarnPresenter : public ICallNotifier {
   public:
     static constexpr int kClientWidth = 233;
     static constexpr int kClientHeight = 130;
-    static constexpr int kHiddenLeft = -1000;
     static constexpr int kTickMs = 100;
     static constexpr int kSlideRestMs = 3000;
     static constexpr int kSlideStep = 3;

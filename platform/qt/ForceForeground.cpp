@@ -8,8 +8,9 @@ namespace platform {
 bool ForceForeground(QWidget* window) {
     if (window == nullptr)
         return false;
+    // Out of the taskbar or tray as it went in: a maximised window stays maximised.
     if (window->isMinimized())
-        window->showNormal();
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     if (!window->isVisible())
         window->show();
     if (QApplication::activeWindow() == window)

@@ -130,7 +130,7 @@ TEST_F(DemoFixture, HangUpWhileIdleOnlyHidesTheNotificationWindow) {
         line.Warn().ShowRing("1");
         incoming ? demo.HangUpIncoming() : demo.HangUpOutgoing();
         EXPECT_TRUE(line.events.empty());
-        EXPECT_EQ(line.Warn().left(), WarnPresenter::kHiddenLeft);
+        EXPECT_FALSE(line.Warn().visible());
         EXPECT_EQ(line.agent->LineState, TRodiZerad::kStateIdle);
     }
 }

@@ -109,7 +109,7 @@ TEST_F(WarnFixture, EveryShowOperationSetsItsTextsAndShows) {
         w->ShowRingCount(2);
         w->HideWarn();
         w->MouseOverWeb(true);
-        ASSERT_EQ(w->left(), WarnPresenter::kHiddenLeft);
+        ASSERT_FALSE(w->visible());
         c.op(*w);
         WarnPresenter::Texts got = w->texts();
         got.timer.clear();
@@ -171,10 +171,13 @@ TEST_F(WarnFixture, SlidesDownAtThirtyPixelsASecondAfterThreeSecondsRest) {
         timers.Advance(1000, 100);
         EXPECT_EQ(w->top(), kBottom + 30);
         timers.Advance(10000, 100);
-        EXPECT_GE(w->top(), kWorkArea.height);  // out of the screen
+        // Below the work area it ends hidden: nothing of it stays on any screen.
+        EXPECT_GE(w->top(), kWorkArea.top + kWorkArea.height);
+        EXPECT_FALSE(w->visible());
+        EXPECT_FALSE(w->sliding());
         const int gone = w->top();
         timers.Advance(10000, 100);
-        EXPECT_EQ(w->top(), gone);  // and no further once below it
+        EXPECT_EQ(w->top(), gone);
         // The next Show brings it back and ends the slide.
         w->ShowRing("");
         EXPECT_EQ(w->top(), kBottom);
@@ -187,15 +190,15 @@ TEST_F(WarnFixture, DisabledWindowStaysOutOfSightButKeepsItsTexts) {
     auto w = Make();
     w->ShowRing("");
     w->SetEnabled(false);
-    EXPECT_EQ(w->left(), WarnPresenter::kHiddenLeft);
+    EXPECT_FALSE(w->visible());
     w->ShowIncoming("075526261234");
     w->ShowCallerInfo("075526261234", "广东深圳", "李四", "某公司", "", "", "", "");
     w->ShowMissed();
     EXPECT_EQ(w->texts().state, "未接");
     EXPECT_EQ(w->texts().name, "李四");
-    EXPECT_EQ(w->left(), WarnPresenter::kHiddenLeft);
+    EXPECT_FALSE(w->visible());
     w->SetEnabled(true);
-    EXPECT_EQ(w->left(), WarnPresenter::kHiddenLeft);  // enabling alone shows nothing
+    EXPECT_FALSE(w->visible());  // enabling alone shows nothing
     w->ShowAnswered();
     EXPECT_EQ(w->left(), kRight);
     EXPECT_EQ(w->top(), kBottom);

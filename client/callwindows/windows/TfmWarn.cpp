@@ -1,6 +1,7 @@
 #include "client/callwindows/windows/TfmWarn.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFontMetrics>
@@ -13,6 +14,7 @@
 
 #include "client/callwindows/windows/CallPictures.h"
 #include "client/shell/TxtLog.h"
+#include "platform/MessageBox.h"
 #include "platform/qt/AccessibleWidgets.h"
 #include "platform/qt/QtPeriodicTimer.h"
 
@@ -37,16 +39,27 @@ void SetLine(QLabel* label, const std::string& text) {
     label->setToolTip(label->text() == full ? QString() : full);
 }
 
-void OpenWithDesktop(const std::string& address) {
+// The screen the agent works on: the main window's, else the primary one.
+QScreen* AgentScreen() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("fmContainer") && w->isVisible() && w->screen())
+            return w->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+bool OpenWithDesktop(const std::string& address) {
     const QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())),
                    QUrl::TolerantMode);
     if (!url.isValid()) {
         LogWarn("notification window: the web link \"" + address +
                 "\" is not an address: " + url.errorString().toStdString());
-        return;
+        return false;
     }
-    if (!QDesktopServices::openUrl(url))
+    if (!QDesktopServices::openUrl(url)) {
         LogWarn("notification window: the web link \"" + address + "\" could not be opened");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -100,8 +113,8 @@ TfmWarn::TfmWarn(platform::MessageLoop& loop, std::function<void(platform::Messa
     layout->addStretch(1);
 
     WarnPresenter::Geometry geometry;
-    geometry.workArea = [this] {
-        QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    geometry.workArea = [] {
+        QScreen* s = AgentScreen();
         const QRect r = s ? s->availableGeometry() : QRect();
         return TScreenRect{r.left(), r.top(), r.width(), r.height()};
     };
@@ -146,23 +159,41 @@ void TfmWarn::Render() {
         QAccessibleEvent alert(this, QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
     }
-    if (pos() != QPoint(presenter_->left(), presenter_->top()))
+    // Hidden means unmapped: a window moved out of sight is pulled back by window managers.
+    if (presenter_->visible() && pos() != QPoint(presenter_->left(), presenter_->top()))
         move(presenter_->left(), presenter_->top());
     if (presenter_->visible() != isVisible()) {
         setVisible(presenter_->visible());
-        const QSize extra = isVisible() ? frameGeometry().size() - size() : frameExtra_;
-        if (extra != frameExtra_) {
-            frameExtra_ = extra;
-            presenter_->Replace();  // the corner is the frame's corner
-        }
+        UpdateFrameExtra();
     }
+}
+
+void TfmWarn::UpdateFrameExtra() {
+    if (!isVisible())
+        return;
+    const QSize extra = frameGeometry().size() - size();
+    if (extra != frameExtra_) {
+        frameExtra_ = extra;
+        presenter_->Replace();  // the corner is the frame's corner
+    }
+}
+
+void TfmWarn::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    UpdateFrameExtra();
+}
+
+void TfmWarn::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    UpdateFrameExtra();
 }
 
 void TfmWarn::OpenWeb() {
     const std::string address = presenter_->ClickWeb();
     LogMsg("notification window: opening " + address);
-    if (opener_)
-        opener_(address);
+    // No browser (or no address): the agent is told rather than left clicking.
+    if (opener_ && !opener_(address))
+        platform::ShowMessageBox("无法打开网页链接 " + address);
 }
 
 void TfmWarn::closeEvent(QCloseEvent* event) {

@@ -16,7 +16,8 @@
 class TfmWarn : public QWidget, public ICallNotifier {
   public:
     // Opens the web link's address (the desktop's default action unless replaced).
-    using UrlOpener = std::function<void(const std::string&)>;
+    // Hands an address to the desktop; false when nothing could open it.
+    using UrlOpener = std::function<bool(const std::string&)>;
 
     // clock and timer: the process clock and a Qt timer when null.
     TfmWarn(platform::MessageLoop& loop, std::function<void(platform::Message&)> onTrdMsg,
@@ -46,6 +47,9 @@ class TfmWarn : public QWidget, public ICallNotifier {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // The window manager tells its frame after the window is mapped.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -62,6 +66,8 @@ class TfmWarn : public QWidget, public ICallNotifier {
     QLabel* lbWeb = nullptr;
     std::unique_ptr<WarnPresenter> presenter_;
     UrlOpener opener_;
+    void UpdateFrameExtra();
+
     QSize frameExtra_{0, 0};  // what the window manager's frame adds to the size
     int announced_ = 0;       // the presenter's announcements spoken so far
 };

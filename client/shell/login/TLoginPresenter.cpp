@@ -92,6 +92,9 @@ void TLoginPresenter::Dispatch(platform::Message& msg) {
         case WM_TRD_APPLOGIN:
             OnAppLoginAnswer(code, msg.text());
             break;
+        case kWmLoginBoxClosed:
+            OnLoginBoxClosed();
+            break;
         default:
             break;
     }
@@ -282,6 +285,8 @@ void TLoginPresenter::LoginClick() {
     RememberPassword();
     IniWriteInteger(kSectionBizAgent, "AutoLogin", v.AutoLogin() ? 1 : 0);
     const std::string url = EnterpriseLookupUrl(host_, port_, v.CompanyText());
+    // The look-up and the application sign-in take seconds; the agent sees that it runs.
+    ports_.view->SetNotice("正在登录...");
     try {
         ports_.startRequest(TAppUrlRequest::Enterprise, url, handle());
     } catch (const std::exception& e) {
@@ -289,10 +294,16 @@ void TLoginPresenter::LoginClick() {
     }
 }
 
-void TLoginPresenter::ShowLoginError(const std::string& text) {
+void TLoginPresenter::ShowLoginError(const std::string& text, const std::string& notice) {
+    // The box alone on screen; the window comes back once the agent has read it.
+    noticeAfterBox_ = notice;
     ports_.view->HideWindow();
-    platform::ShowMessageBox(text);
-    ports_.view->SetNotice("");
+    platform::ShowMessageBoxThen(
+        text, [target = handle()] { platform::PostMessageTo(target, kWmLoginBoxClosed, 0); });
+}
+
+void TLoginPresenter::OnLoginBoxClosed() {
+    ports_.view->SetNotice(noticeAfterBox_);
     ports_.view->ShowWindow();
 }
 

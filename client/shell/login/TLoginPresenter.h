@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/service/TTrdGetAppURL.h"
+#include "client/service/WindowMessages.h"
 #include "client/shell/IMainWindow.h"
 #include "client/shell/login/ILoginView.h"
 #include "client/shell/login/IPasswordStore.h"
@@ -57,7 +58,9 @@ class TLoginPresenter {
     void PrepareSignIn();
     void LoginClick();
     void Cancel();
-    void ShowLoginError(const std::string& text);
+    // Hides the window and shows the box; the window comes back when the box is closed, with
+    // notice in its notice line (a refused certificate's reason stays readable there).
+    void ShowLoginError(const std::string& text, const std::string& notice = "");
     void OnSignInProgress(int code, const std::string& text);
     // The new-version window's button.
     void UpgradeFromNewVersionWindow(const std::string& document);
@@ -79,6 +82,10 @@ class TLoginPresenter {
     bool HandedOver() const { return handedOver_; }
 
   private:
+    // Posted to handle() by the box of ShowLoginError once it is closed.
+    static constexpr unsigned kWmLoginBoxClosed = WM_USER + 203;
+
+    void OnLoginBoxClosed();
     void ProcessVersionDocument(const std::string& text);
     void StartUpgrader(const std::string& document);
     void StartAppLogin();
@@ -91,6 +98,7 @@ class TLoginPresenter {
     platform::MessageTarget target_;
     std::string host_;
     int port_ = 0;
+    std::string noticeAfterBox_;
     std::string org_;          // configuration key Org
     std::string urlAPPLogin_;  // configuration key urlAPPLogin
     platform::DateTime countdownStart_;

@@ -17,11 +17,9 @@ using nlohmann::json;
 
 void TLoginPresenter::OnEnterpriseAnswer(int transportCode, const std::string& text) {
     if (transportCode != 1) {
-        ports_.view->HideWindow();
         LogError("<读取应用信息时网络错误> " + text);
-        platform::ShowMessageBox("<读取应用信息时网络错误> " + text + "\n\r重新运行!");
-        ports_.view->SetNotice(CertificateFailureIn(text));
-        ports_.view->ShowWindow();
+        ShowLoginError("<读取应用信息时网络错误> " + text + "
+重新运行!", CertificateFailureIn(text));
         return;
     }
     if (text.empty()) {
@@ -103,8 +101,7 @@ void TLoginPresenter::OnAppLoginAnswer(int transportCode, const std::string& tex
         platform::ShowMessageBox(text);
     if (transportCode != 1) {
         LogError("<应用系统登录时网络错误> " + text);
-        platform::ShowMessageBox("<应用系统登录时网络错误> " + text);
-        ports_.view->SetNotice(CertificateFailureIn(text));
+        ShowLoginError("<应用系统登录时网络错误> " + text, CertificateFailureIn(text));
         return;
     }
     if (text.empty()) {

@@ -18,6 +18,7 @@
 #include "client/shell/startup/TDesktopShell.h"
 #include "client/shell/startup/TerminationSignals.h"
 #include "client/shell/windows/MessageBoxWindows.h"
+#include "client/shell/windows/TaskbarEntries.h"
 #include "client/webhost/windows/BrowserEngine.h"
 #include "platform/FileVersion.h"
 #include "platform/Paths.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quorvel.Quorvel"));
     app.setQuitOnLastWindowClosed(false);
+    TaskbarEntries taskbarEntries;
+    app.installEventFilter(&taskbarEntries);
     // Message boxes are windows from here on; after the loop, standard error again.
     struct MessageBoxesInstalled {
         MessageBoxesInstalled() {

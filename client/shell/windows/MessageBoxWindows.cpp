@@ -14,16 +14,22 @@ MessageBoxWindows::~MessageBoxWindows() {
 }
 
 void MessageBoxWindows::show(const std::string& text, const std::string& caption) {
+    showThen(text, caption, nullptr);
+}
+
+void MessageBoxWindows::showThen(const std::string& text, const std::string& caption,
+                                 std::function<void()> closed) {
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     const QString qText = QString::fromStdString(text);
     const QString qCaption = QString::fromStdString(caption);
     if (QThread::currentThread() == thread()) {
-        showOnThisThread(qText, qCaption);
+        showOnThisThread(qText, qCaption, closed);
         return;
     }
     // From a worker: posted, so it never waits for the user-interface thread.
     QMetaObject::invokeMethod(
-        this, [this, qText, qCaption] { showOnThisThread(qText, qCaption); }, Qt::QueuedConnection);
+        this, [this, qText, qCaption, closed] { showOnThisThread(qText, qCaption, closed); },
+        Qt::QueuedConnection);
 }
 
 int MessageBoxWindows::openCount() const {
@@ -33,15 +39,21 @@ int MessageBoxWindows::openCount() const {
     return n;
 }
 
-void MessageBoxWindows::showOnThisThread(const QString& text, const QString& caption) {
+void MessageBoxWindows::showOnThisThread(const QString& text, const QString& caption,
+                                         const std::function<void()>& closed) {
     for (auto it = open_.begin(); it != open_.end();)
         it = it->second ? std::next(it) : open_.erase(it);
     if (const auto it = open_.find(text); it != open_.end()) {
+        if (closed)
+            connect(it->second.data(), &QDialog::finished, this, closed);
         it->second->raise();
         return;
     }
     auto* box = new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Ok);
     box->setObjectName("MessageBox");
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (closed)
+        connect(box, &QDialog::finished, this, closed);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     open_[text] = box;

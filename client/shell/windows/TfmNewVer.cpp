@@ -30,10 +30,23 @@ TfmNewVer::TfmNewVer(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowSta
 
 void TfmNewVer::ShowDocument(const std::string& document) {
     document_ = document;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.right() + 1 - width(), area.bottom() + 1 - height());
-    }
+    PlaceAtBottomRight();
     show();
     raise();
+}
+
+void TfmNewVer::PlaceAtBottomRight() {
+    // The frame's corner in the work area's corner; the frame is known once the window manager
+    // has framed the window, so this runs again when it tells.
+    placedFrame_ = frameGeometry().size();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.right() + 1 - placedFrame_.width(), area.bottom() + 1 - placedFrame_.height());
+    }
+}
+
+void TfmNewVer::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (isVisible() && frameGeometry().size() != placedFrame_)
+        PlaceAtBottomRight();
 }

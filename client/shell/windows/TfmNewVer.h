@@ -16,6 +16,12 @@ class TfmNewVer : public QWidget {
 
     std::function<void(const std::string&)> OnUpgrade;  // "升级新版本"
 
+  protected:
+    void moveEvent(QMoveEvent* event) override;
+
   private:
+    void PlaceAtBottomRight();
+
     std::string document_;
+    QSize placedFrame_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/webhost/AppMenus.h"
+#include "client/webhost/SkinPalette.h"
 #include "client/webhost/StateLight.h"
 #include "client/webhost/WindowPlacement.h"
 
@@ -59,6 +60,21 @@ TEST(AppMenusTest, SkinsHaveTheDefaultFirstAndCaptionsWithoutTheirSuffix) {
     EXPECT_EQ(SkinCaption("Android OS (internal)"), "Android OS ");
     EXPECT_EQ(SkinCaption("Classic Grey"), "Classic Grey");
     EXPECT_EQ(SkinFromHint("&Jade (internal)"), "Jade (internal)");
+}
+
+TEST(SkinPaletteTest, ContrastRatioAsWcagDefinesIt) {
+    EXPECT_DOUBLE_EQ(ContrastRatio("#000000", "#ffffff"), 21.0);
+    EXPECT_DOUBLE_EQ(ContrastRatio("#ffffff", "#000000"), 21.0);
+    EXPECT_DOUBLE_EQ(ContrastRatio("#4a78b4", "#4a78b4"), 1.0);
+    EXPECT_NEAR(ContrastRatio("#777777", "#ffffff"), 4.48, 0.01);  // just below AA
+    EXPECT_NEAR(ContrastRatio("#767676", "#ffffff"), 4.54, 0.01);  // just above
+}
+
+TEST(SkinPaletteTest, EveryTextOfEverySkinIsReadable) {
+    for (const std::string& skin : SkinNames())
+        for (const TextOnBackground& pair : TextsOnBackgrounds(SkinPaletteOf(skin)))
+            EXPECT_GE(ContrastRatio(pair.text, pair.background), 4.5)
+                << skin << ": " << pair.where << ", " << pair.text << " on " << pair.background;
 }
 
 TEST(WindowPlacementTest, PhoneSimulatorBesideTheWindowButOnTheScreen) {

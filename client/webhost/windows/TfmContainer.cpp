@@ -25,6 +25,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "client/shell/Configuration.h"
 #include "client/webhost/AppMenus.h"
 #include "client/webhost/WindowPlacement.h"
@@ -349,13 +351,15 @@ void TfmContainer::BuildSystemMenu() {
         show();
     });
     systemMenu_->addSeparator();
-    connect(systemMenu_->addAction(QStringLiteral("电话模拟器")), &QAction::triggered, this,
-            [this] {
-                const QScreen* screen = this->screen();
-                const int screenWidth = screen ? screen->geometry().width() : 1920;
-                presenter_->RequestPhoneSimulator(geometry().left(), geometry().top(), width(),
-                                                  screenWidth);
-            });
+    connect(
+        systemMenu_->addAction(QStringLiteral("电话模拟器")), &QAction::triggered, this, [this] {
+            // Inside the work area, below the controls at the window's top, never over them.
+            const QScreen* screen = this->screen();
+            const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+            const int belowControls = pnlHeader->mapToGlobal(QPoint(0, pnlHeader->height())).y();
+            presenter_->RequestPhoneSimulator(
+                geometry().left(), std::max(belowControls, area.top()), width(), area.right() + 1);
+        });
     muLog = systemMenu_->addAction(QStringLiteral("日志"));
     muLog->setVisible(IniReadInteger(kSectionBizAgent, "ShowLog", 0) == 1);
     connect(muLog, &QAction::triggered, this, [this] { presenter_->ShowLogView(); });

@@ -94,8 +94,8 @@ TEST_F(ClickToDialTest, ATelLinkClickedInACallsPageWaitsForTheHandset) {
     ASSERT_EQ(WaitForPageEvents(2, 30s).size(), 2u) << Diagnostics();
     std::this_thread::sleep_for(1s);  // the page has drawn the link
     Screenshot("missed");
-    // The link on the call's page, in the main window at the top left of the display.
-    ASSERT_EQ(X({"mousemove", "120", "187", "click", "1"}).status, 0);
+    // The link on the call's page, at the top left of the main window.
+    ASSERT_TRUE(ClickIn("Quorvel", 120, 187)) << Describe(Windows());
     ASSERT_TRUE(PadShown()) << Diagnostics();
     EXPECT_NE(ClientLog().find("拨号请求 13800138000"), std::string::npos) << Diagnostics();
     LiftAndExpectAnOutgoingCall("13800138000");

@@ -1,5 +1,6 @@
-// The end-to-end tests' fixture: one whole system per test, screenshots in the
-// test's own folder.
+// The end-to-end tests' fixture: one whole system per test on a desktop (openbox
+// with its panel and tray unless told), screenshots in the test's own folder.
+// OnEachDesktop runs a test on openbox with tint2 and on mutter.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,9 +14,11 @@ namespace e2e {
 
 class DesktopClientTest : public ::testing::Test, public DesktopSystem {
   protected:
-    DesktopClientTest()
+    explicit DesktopClientTest(Desktop desktop = Desktop::OpenboxWithPanel,
+                               const std::string& screen = "1366x768x24")
         : DesktopSystem(std::string(E2E_SCREENSHOTS) + "/" +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                        desktop, screen) {}
 
     void StartClient(const std::vector<std::string>& arguments = {}) {
         const std::string error = DesktopSystem::StartClient(arguments);
@@ -47,5 +50,19 @@ class DesktopClientTest : public ::testing::Test, public DesktopSystem {
         EXPECT_TRUE(DesktopSystem::Screenshot(name)) << "no screenshot " << name;
     }
 };
+
+class OnEachDesktop : public ::testing::WithParamInterface<Desktop>, public DesktopClientTest {
+  protected:
+    OnEachDesktop() : DesktopClientTest(GetParam()) {}
+};
+
+inline std::string DesktopParamName(const ::testing::TestParamInfo<Desktop>& info) {
+    return DesktopName(info.param);
+}
+
+#define INSTANTIATE_ON_EACH_DESKTOP(Suite)                                                  \
+    INSTANTIATE_TEST_SUITE_P(Desktops, Suite,                                               \
+                             ::testing::Values(Desktop::OpenboxWithPanel, Desktop::Mutter), \
+                             DesktopParamName)
 
 }  // namespace e2e

@@ -34,7 +34,7 @@ std::size_t CountFiles(const std::string& folder, const std::string& extension) 
     return n;
 }
 
-TEST_F(DesktopClientTest, AnsweredIncomingCallReachesThePageAndTheService) {
+TEST_P(OnEachDesktop, AnsweredIncomingCallReachesThePageAndTheService) {
     StartClient();
     Screenshot("signed-in");
     Ring("13800138000");
@@ -74,7 +74,7 @@ TEST_F(DesktopClientTest, AnsweredIncomingCallReachesThePageAndTheService) {
     EXPECT_EQ(next[4].substr(0, 5), "2 11 ") << next[4];
 }
 
-TEST_F(DesktopClientTest, MissedCallIsListedAndTheLabelCountsIt) {
+TEST_P(OnEachDesktop, MissedCallIsListedAndTheLabelCountsIt) {
     StartClient();
     Ring("13800138000");
     // The box stops ringing; 6 s after the last ring the call is missed.
@@ -157,12 +157,12 @@ TEST_F(DesktopClientTest, SecondStartRaisesTheFirstAndEnds) {
     EXPECT_EQ(starts(), 1u) << "the second start wrote to the log";
 }
 
-TEST_F(DesktopClientTest, OutgoingCallDialledFromTheDialPad) {
+TEST_P(OnEachDesktop, OutgoingCallDialledFromTheDialPad) {
     settings_["PopupCallout"] = "1";
     StartClient();
     ASSERT_TRUE(Box({"offhook"}));
     // The logo at the top left of the main window opens the dial pad.
-    ASSERT_EQ(X({"mousemove", "37", "62", "click", "1"}).status, 0);
+    ASSERT_TRUE(ClickIn("Quorvel", 37, 62)) << Describe(Windows());
     std::string pad;
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -228,6 +228,9 @@ TEST_F(DesktopClientTest, ExitLeavesNoProcessNoSocketAndWritesWhatIsQueued) {
     EXPECT_NE(ClientLog().find("------ 退出 ------"), std::string::npos) << Diagnostics();
     EXPECT_TRUE(service_->CallLogs().empty());
 }
+
+// The agent's main paths on both desktops; the rest on openbox with its panel.
+INSTANTIATE_ON_EACH_DESKTOP(OnEachDesktop);
 
 }  // namespace
 }  // namespace e2e

@@ -11,7 +11,8 @@ using namespace std::chrono_literals;
 
 namespace e2e {
 
-DesktopSystem::DesktopSystem(const std::string& screenshotFolder) {
+DesktopSystem::DesktopSystem(const std::string& screenshotFolder, Desktop desktop,
+                             const std::string& screen) {
     program_ = tmp_.file("program");
     data_ = tmp_.file("documents/Quorvel/");
     runtime_ = tmp_.file("runtime");
@@ -25,7 +26,8 @@ DesktopSystem::DesktopSystem(const std::string& screenshotFolder) {
     std::ofstream(tmp_.file("config/user-dirs.dirs"))
         << "XDG_DOCUMENTS_DIR=\"" << tmp_.file("documents") << "\"\n";
 
-    display_ = std::make_unique<XvfbDisplay>(tmp_.file("xvfb.log"));
+    display_ = std::make_unique<XvfbDisplay>(tmp_.file("xvfb.log"), screen);
+    desktop_ = std::make_unique<WindowManager>(desktop, display_->name(), tmp_.file("desktop"));
     service_ = std::make_unique<DemoServiceProcess>(E2E_DEMO_SERVICE, tmp_.file("service"),
                                                     tmp_.file("service.log"));
     service_->Start();
@@ -50,6 +52,7 @@ DesktopSystem::~DesktopSystem() {
     }
     client_.reset();
     service_.reset();
+    desktop_.reset();
     display_.reset();
 }
 
@@ -109,6 +112,28 @@ ProgramResult DesktopSystem::X(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {"/usr/bin/xdotool"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return RunToEnd(argv, {{"DISPLAY", display_->name()}});
+}
+
+std::vector<XWindowFacts> DesktopSystem::Windows() const {
+    return client_ ? X11().ViewableWindowsOf(client_->pid()) : std::vector<XWindowFacts>{};
+}
+
+std::optional<XWindowFacts> DesktopSystem::Window(const std::string& title) const {
+    for (const XWindowFacts& w : Windows())
+        if (w.title.rfind(title, 0) == 0)
+            return w;
+    return std::nullopt;
+}
+
+bool DesktopSystem::WaitForWindow(const std::string& title, std::chrono::seconds limit) const {
+    return WaitFor([&] { return Window(title).has_value(); }, limit);
+}
+
+bool DesktopSystem::ClickIn(const std::string& title, int x, int y) {
+    const std::optional<XWindowFacts> w = Window(title);
+    return w && X({"mousemove", std::to_string(w->client.x + x), std::to_string(w->client.y + y),
+                   "click", "1"})
+                        .status == 0;
 }
 
 bool DesktopSystem::Screenshot(const std::string& name) {

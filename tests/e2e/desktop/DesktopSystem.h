@@ -1,4 +1,4 @@
-// The whole system on one machine: a private X display, the demo service
+// The whole system on one machine: a private X display with a desktop, the demo service
 // program, and the desktop client with the virtual box in its program folder
 // and a fresh data folder prepared as after a first run ("记住密码" and
 // "自动登录" ticked). Used by the end-to-end tests and the figures program.
@@ -7,11 +7,14 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DemoServiceProcess.h"
+#include "EwmhFacts.h"
 #include "SpawnedProcess.h"
+#include "WindowManager.h"
 #include "XvfbDisplay.h"
 #include "tests/support/TempDir.h"
 
@@ -19,8 +22,10 @@ namespace e2e {
 
 class DesktopSystem {
   public:
-    // Starts the display and the service; screenshots go to `screenshotFolder`.
-    explicit DesktopSystem(const std::string& screenshotFolder);
+    // Starts the display with its desktop and the service; screenshots go to `screenshotFolder`.
+    explicit DesktopSystem(const std::string& screenshotFolder,
+                           Desktop desktop = Desktop::OpenboxWithPanel,
+                           const std::string& screen = "1366x768x24");
     ~DesktopSystem();
     DesktopSystem(const DesktopSystem&) = delete;
     DesktopSystem& operator=(const DesktopSystem&) = delete;
@@ -53,7 +58,19 @@ class DesktopSystem {
 
     testsupport::TempDir tmp_;
     std::string program_, data_, runtime_, shots_;
+    // The window manager's view of the display.
+    EwmhFacts X11() const { return EwmhFacts(display_->name()); }
+    // The client's windows on screen, bottom first.
+    std::vector<XWindowFacts> Windows() const;
+    // The client's window on screen whose title starts with `title`.
+    std::optional<XWindowFacts> Window(const std::string& title) const;
+    bool WaitForWindow(const std::string& title,
+                       std::chrono::seconds limit = std::chrono::seconds(20)) const;
+    // A click at (x, y) inside that window's client area, wherever the manager put it.
+    bool ClickIn(const std::string& title, int x, int y);
+
     std::unique_ptr<XvfbDisplay> display_;
+    std::unique_ptr<WindowManager> desktop_;
     std::unique_ptr<DemoServiceProcess> service_;
     std::unique_ptr<SpawnedProcess> client_;
     std::map<std::string, std::string> env_;

@@ -9,7 +9,7 @@
 
 namespace e2e {
 
-XvfbDisplay::XvfbDisplay(const std::string& logFile) {
+XvfbDisplay::XvfbDisplay(const std::string& logFile, const std::string& screen) {
     if (access("/usr/bin/Xvfb", X_OK) != 0)
         throw std::runtime_error("Xvfb is missing: install the Debian package xvfb");
     int fds[2];
@@ -19,7 +19,7 @@ XvfbDisplay::XvfbDisplay(const std::string& logFile) {
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     server_ = std::make_unique<SpawnedProcess>(
         std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                 "0", "1366x768x24", "-nolisten", "tcp", "-noreset"},
+                                 "0", screen, "-nolisten", "tcp", "-noreset"},
         std::map<std::string, std::string>{}, logFile);
     close(fds[1]);
     std::string number;

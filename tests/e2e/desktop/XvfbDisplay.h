@@ -10,8 +10,9 @@ namespace e2e {
 
 class XvfbDisplay {
   public:
-    // Starts Xvfb; throws when it cannot (the message names the package).
-    explicit XvfbDisplay(const std::string& logFile);
+    // Starts Xvfb with one screen of `screen` ("WxHxDEPTH"); throws when it cannot (the message
+    // names the package).
+    explicit XvfbDisplay(const std::string& logFile, const std::string& screen = "1366x768x24");
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;

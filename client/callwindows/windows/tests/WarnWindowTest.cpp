@@ -16,6 +16,7 @@
 #include "client/callwindows/windows/TfmWarn.h"
 #include "client/callwindows/windows/TfmWarnFactory.h"
 #include "client/service/WindowMessages.h"
+#include "platform/MessageBox.h"
 
 using windowtest::LabelText;
 
@@ -29,7 +30,10 @@ struct WarnWindow : ::testing::Test {
             forwarded.push_back(std::to_string(m.number) + "," + m.text());
         });
         warn.reset(dynamic_cast<TfmWarn*>(made.release()));
-        warn->SetUrlOpener([this](const std::string& a) { opened.push_back(a); });
+        warn->SetUrlOpener([this](const std::string& a) {
+            opened.push_back(a);
+            return browser;
+        });
     }
 
     // The window's outer corner (its frame included) at the work area's corner.
@@ -46,6 +50,7 @@ struct WarnWindow : ::testing::Test {
     TimedTimers timers;
     std::vector<std::string> forwarded;
     std::vector<std::string> opened;
+    bool browser = true;  // the desktop opens what it is given
     std::unique_ptr<TfmWarn> warn;
 };
 
@@ -64,7 +69,7 @@ TEST_F(WarnWindow, SmallToolWindowOnTopAtTheBottomRight) {
 
 TEST_F(WarnWindow, ShowsTheCallAndItsCallerInformation) {
     warn->HideWarn();
-    EXPECT_EQ(warn->pos().x(), -1000);
+    EXPECT_FALSE(warn->isVisible());
     warn->ShowRing("");
     warn->ShowIncoming("075526261234");
     warn->ShowCallerInfo("075526261234", "广东深圳", "李四", "某某科技有限公司", "集团",
@@ -95,7 +100,7 @@ TEST_F(WarnWindow, SlidesOutOfTheScreenAfterAHangUp) {
     timers.Advance(2000, 100);
     EXPECT_EQ(warn->pos(), start + QPoint(0, 60));
     timers.Advance(10000, 100);
-    EXPECT_GE(warn->pos().y(), warn->screen()->availableGeometry().bottom());
+    EXPECT_FALSE(warn->isVisible()) << "the slide ends hidden";
     warn->ShowRing("1");
     EXPECT_EQ(warn->pos(), BottomRight());
 }
@@ -103,10 +108,10 @@ TEST_F(WarnWindow, SlidesOutOfTheScreenAfterAHangUp) {
 TEST_F(WarnWindow, DisabledWhileShownGoesOutOfSightAndStays) {
     warn->ShowRing("1");
     warn->SetEnabled(false);
-    EXPECT_EQ(warn->pos().x(), -1000);
+    EXPECT_FALSE(warn->isVisible());
     warn->ShowRingCount(2);
     warn->ShowCallerInfo("1", "广东深圳", "李四", "", "", "", "", "");
-    EXPECT_EQ(warn->pos().x(), -1000);
+    EXPECT_FALSE(warn->isVisible());
     EXPECT_EQ(LabelText(*warn, "lbState"), "振铃2");
     EXPECT_EQ(LabelText(*warn, "lbName"), "李四");
     warn->SetEnabled(true);
@@ -138,6 +143,24 @@ TEST_F(WarnWindow, WebLinkTurnsRedUnderTheMouseAndOpensHttpPlusItsHint) {
     click();
     EXPECT_NE(web->styleSheet().indexOf("blue"), -1);
     EXPECT_EQ(opened, (std::vector<std::string>{"http://", "http://a b\"c'.example.com"}));
+}
+
+TEST_F(WarnWindow, AWebLinkNothingCanOpenSaysSo) {
+    auto box = std::make_shared<platform::RecordingMessageBox>();
+    platform::SetMessageBoxPort(box);
+    warn->ShowCallerInfo("1", "", "", "", "", "crm.example.com", "主页", "");
+    auto* web = warn->findChild<QLabel*>("lbWeb");
+    const auto click = [&] {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(web, &release);
+    };
+    click();
+    EXPECT_TRUE(box->texts().empty());
+    browser = false;
+    click();
+    EXPECT_EQ(box->texts(), std::vector<std::string>{"无法打开网页链接 http://crm.example.com"});
+    platform::SetMessageBoxPort(nullptr);
 }
 
 TEST_F(WarnWindow, ClosingOnlyHides) {
@@ -186,7 +209,7 @@ TEST(WarnWindowOfTheAgent, CreatedHiddenThenFollowsASimulatedCall) {
     agent.InitAgent();
     auto* warn = dynamic_cast<TfmWarn*>(agent.Notifier());
     ASSERT_NE(warn, nullptr);
-    EXPECT_EQ(warn->pos().x(), -1000);
+    EXPECT_FALSE(warn->isVisible());
 
     agent.StartDemo();
     agent.SimulateEvent(3, "");
@@ -209,7 +232,7 @@ TEST(WarnWindowOfTheAgent, CreatedHiddenThenFollowsASimulatedCall) {
     EXPECT_EQ(LabelText(*warn, "lbTimer"), "00:01:05");
     windowtest::Screenshot(*warn, "warn-answered-call");
     agent.SimulateEvent(1, "");
-    EXPECT_EQ(warn->pos().x(), -1000);  // the simulator's hang-up hides it
+    EXPECT_FALSE(warn->isVisible());  // the simulator's hang-up hides it
 }
 
 }  // namespace

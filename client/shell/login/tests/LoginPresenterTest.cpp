@@ -167,6 +167,15 @@ TEST_F(LoginPresenterTest, ProgressTextsStayOnTheWindow) {
     EXPECT_NE(logText().find("<WARN> 坐席登录应答缺少 RingUrl 或 LoginUrl"), std::string::npos);
 }
 
+TEST_F(LoginPresenterTest, LoginClickSaysTheSignInIsUnderWay) {
+    WriteIni("Host", "127.0.0.1");
+    Create();
+    presenter->OnVersionAnswer(1, "");
+    EXPECT_EQ(view.notice, "");
+    presenter->LoginClick();
+    EXPECT_EQ(view.notice, "正在登录...");
+}
+
 TEST_F(LoginPresenterTest, FirstRunOpensTheSettingsBeforeTheLoginWindow) {
     Create();  // no RodiZerad.ini yet
     presenter->OnVersionAnswer(1, "");
@@ -319,6 +328,10 @@ TEST_F(SignInAnswersTest, LookUpAnswersEndInTheirMessages) {
         presenter->LoginClick();
         Settle();
         EXPECT_EQ(box->texts(), std::vector<std::string>{c.message});
+        // The box alone on screen; the window comes back once it is closed.
+        EXPECT_FALSE(view.visible);
+        box->closeAll();
+        Settle();
         EXPECT_TRUE(view.visible);
         EXPECT_EQ(view.notice, "");
         EXPECT_EQ(main.count("LoginAgent"), 0);
@@ -355,6 +368,9 @@ TEST_F(SignInAnswersTest, LookUpNetworkFailureAsksToRunAgain) {
     ASSERT_EQ(box->texts().size(), 1u);
     EXPECT_EQ(box->texts()[0].rfind("<读取应用信息时网络错误> ", 0), 0u);
     EXPECT_NE(box->texts()[0].find("\n\r重新运行!"), std::string::npos);
+    EXPECT_FALSE(view.visible);
+    box->closeAll();
+    Settle();
     EXPECT_TRUE(view.visible);
 }
 
@@ -396,6 +412,9 @@ TEST_F(SignInAnswersTest, ApplicationSignInAnswersEndInTheirMessages) {
         Settle();
         EXPECT_EQ(box->texts(), c.messages);
         EXPECT_EQ(main.count("LoginAgent"), c.signsIn ? 1 : 0);
+        EXPECT_EQ(view.visible, c.signsIn) << "a refusal hides the window behind its box";
+        box->closeAll();
+        Settle();
         EXPECT_TRUE(view.visible);
     }
     // With no Organization in the answer the configuration's Org stood in.

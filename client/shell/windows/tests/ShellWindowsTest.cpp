@@ -225,7 +225,7 @@ TEST_F(ShellWindowsTest, NewVersionWindowSitsAtTheBottomRight) {
     EXPECT_EQ(w.size(), QSize(279, 114));
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(w.pos(), QPoint(area.right() + 1 - 279, area.bottom() + 1 - 114));
+    EXPECT_EQ(w.frameGeometry().bottomRight(), area.bottomRight()) << "the frame's corner";
     Child<QPushButton>(w, "btnUpgrade")->click();
     EXPECT_EQ(upgraded, "{\"State\":1000,\"n\":2}");
     Screenshot(w, "new-version");
