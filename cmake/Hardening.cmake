@@ -1,0 +1,21 @@
+# Debian's hardening flags for every build but the sanitizer builds (they
+# clash with AddressSanitizer): stack protector, stack clash protection,
+# control-flow protection on x86, full RELRO with immediate binding, and PIE.
+# _FORTIFY_SOURCE only where the code is optimised, since it needs -O.
+include(CheckCXXCompilerFlag)
+include(CheckPIESupported)
+
+if(QUORVEL_SANITIZER)
+  return()
+endif()
+
+check_pie_supported(LANGUAGES C CXX)
+foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+  string(MAKE_C_IDENTIFIER "QUORVEL_HAS${flag}" have_flag)
+  check_cxx_compiler_flag(${flag} ${have_flag})
+  if(${have_flag})
+    add_compile_options(${flag})
+  endif()
+endforeach()
+add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+add_link_options(LINKER:-z,relro LINKER:-z,now)
