@@ -1,12 +1,12 @@
 # Debian's hardening flags: stack protector, stack clash protection,
 # control-flow protection on x86, full RELRO with immediate binding, and PIE.
-# Every build but the sanitizer builds (_FORTIFY_SOURCE clashes with
+# Every build but the sanitizer and fuzz builds (_FORTIFY_SOURCE clashes with
 # AddressSanitizer) has them, so the tests run the code as it is shipped.
 # _FORTIFY_SOURCE only where the code is optimised, since it needs -O.
 include(CheckCXXCompilerFlag)
 include(CheckPIESupported)
 
-if(QUORVEL_SANITIZER)
+if(QUORVEL_SANITIZER OR QUORVEL_BUILD_FUZZERS)
   return()
 endif()
 

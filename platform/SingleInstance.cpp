@@ -18,8 +18,10 @@ namespace platform {
 
 namespace {
 
-// The request of a later start and the first one's answer.
-constexpr char kRequest[] = "RESTORE SHOW_MAIN\n";
+// The requests of a later start, one line each, and the first one's answer. A
+// client that knows only the first request leaves the second unanswered.
+constexpr char kRequestShowMain[] = "RESTORE SHOW_MAIN";
+constexpr char kRequestDial[] = "DIAL ";
 constexpr char kAnswer[] = "OK\n";
 
 bool FillAddress(const std::string& path, sockaddr_un& addr) {
@@ -31,8 +33,9 @@ bool FillAddress(const std::string& path, sockaddr_un& addr) {
     return true;
 }
 
-// Connects, sends the request and waits for the answer until the deadline.
-bool AskRunningClient(const std::string& path, std::chrono::steady_clock::time_point deadline) {
+// Connects, sends the request line and waits for the answer until the deadline.
+bool AskRunningClient(const std::string& path, const std::string& request,
+                      std::chrono::steady_clock::time_point deadline) {
     sockaddr_un addr;
     if (!FillAddress(path, addr))
         return false;
@@ -42,8 +45,8 @@ bool AskRunningClient(const std::string& path, std::chrono::steady_clock::time_p
         return false;
     bool answered = false;
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) ==
-            static_cast<ssize_t>(sizeof kRequest - 1)) {
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
         char buf[8];
         std::size_t got = 0;
         while (got < sizeof kAnswer - 1) {
@@ -108,7 +111,7 @@ std::string TSingleInstance::socketPath() const {
     return folder_ + "/" + kSingleInstanceMarker;
 }
 
-TSingleInstance::Outcome TSingleInstance::Claim(int waitMs) {
+TSingleInstance::Outcome TSingleInstance::Claim(int waitMs, const std::string& dialNumber) {
     if (folder_.empty()) {
         problem_ = "no private runtime folder";
         return Outcome::Unguarded;
@@ -127,8 +130,10 @@ TSingleInstance::Outcome TSingleInstance::Claim(int waitMs) {
             return Outcome::Unguarded;
         }
         // The holder may still be binding its socket: ask until the time is up.
+        const std::string request =
+            (dialNumber.empty() ? std::string(kRequestShowMain) : kRequestDial + dialNumber) + "\n";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        while (!AskRunningClient(socketPath(), deadline) &&
+        while (!(answered_ = AskRunningClient(socketPath(), request, deadline)) &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -154,9 +159,10 @@ TSingleInstance::Outcome TSingleInstance::Claim(int waitMs) {
     return Outcome::First;
 }
 
-void TSingleInstance::Listen(TargetHandle target, unsigned number) {
+void TSingleInstance::Listen(TargetHandle target, unsigned showMain, unsigned dial) {
     target_ = target;
-    number_ = number;
+    showMain_ = showMain;
+    dial_ = dial;
     if (listenFd_ < 0 || listener_.joinable() || pipe2(wakePipe_, O_CLOEXEC) != 0)
         return;
     listener_ = std::thread([this] { Serve(); });
@@ -175,17 +181,36 @@ void TSingleInstance::Serve() {
         const int client = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             continue;
-        char buf[64];
-        std::size_t got = 0;
+        // One line, read within a second; a longer one is no request.
+        std::string line;
+        char buf[128];
         pollfd p{client, POLLIN, 0};
-        while (got < sizeof kRequest - 1 && poll(&p, 1, 1000) > 0) {
-            const ssize_t n = recv(client, buf + got, sizeof buf - got, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (line.find('\n') == std::string::npos &&
+               line.size() <= sizeof kRequestDial + kMaxDialNumber) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
+                break;
+            const ssize_t n = recv(client, buf, sizeof buf, 0);
             if (n <= 0)
                 break;
-            got += static_cast<std::size_t>(n);
+            line.append(buf, static_cast<std::size_t>(n));
         }
-        if (got >= sizeof kRequest - 1 && std::memcmp(buf, kRequest, sizeof kRequest - 1) == 0) {
-            PostMessageTo(target_.load(), number_, 0);
+        const std::size_t end = line.find('\n');
+        bool taken = false;
+        if (end != std::string::npos) {
+            line.resize(end);
+            if (line == kRequestShowMain) {
+                taken = PostMessageTo(target_.load(), showMain_, 0);
+            } else if (dial_ != 0 && line.starts_with(kRequestDial) &&
+                       line.size() - (sizeof kRequestDial - 1) <= kMaxDialNumber) {
+                taken =
+                    PostTextMessage(target_.load(), dial_, 0, line.substr(sizeof kRequestDial - 1));
+            }
+        }
+        if (taken) {
             [[maybe_unused]] const ssize_t n =
                 send(client, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
         }

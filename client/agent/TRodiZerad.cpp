@@ -106,6 +106,7 @@ void TRodiZerad::TimerTick() {
     inTick_ = true;
     if (stateTimer_.Expire(Now()))
         Dispatch(kInputTimeout, std::string());
+    RefreshCallJournal();
     if (OnStateTick)
         OnStateTick();
     inTick_ = false;

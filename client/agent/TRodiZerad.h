@@ -5,10 +5,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "client/agent/AgentEvents.h"
 #include "client/agent/AgentSettings.h"
+#include "client/agent/CallJournal.h"
 #include "client/agent/ICallNotifier.h"
 #include "client/agent/StateTimer.h"
 #include "client/callrecords/ICallerInfoRequester.h"
@@ -215,8 +218,18 @@ class TRodiZerad {
     void TalkEnded();
     void DeviceStatusChanged(int status, const std::string& text);
     void StartCallerInfoLookup(const std::string& number);
-    void SubmitRecording();
     void StartUploadWorkers();
+    // The call journal (TRodiZeradCallJournal.cpp).
+    TTalkInfo CallRecord(const std::string& callerId, int talkType) const;
+    void JournalCall(TCallPhase phase);
+    void HandOverCall(const TTalkInfo& info, bool withRecording);
+    void SubmitCallRecords(const std::optional<TTalkInfo>& callLog,
+                           const std::optional<TVocFileInfo>& recording);
+    void ForgetUnfinishedCall();
+    void RefreshCallJournal();
+    void RecoverCalls(const TJournalledCalls& leftover);
+    void RemoveHandedOverCalls();
+    void ReportCallJournal(bool written, const std::string& error);
     void HandleSignInMessage(platform::Message& msg);
     void HandleLoginAnswer(int sequence, const std::string& answer);
     void HandleLogoutAnswer(int sequence, const std::string& answer);
@@ -237,4 +250,11 @@ class TRodiZerad {
     std::unique_ptr<TTelRule> rules_;
     std::unique_ptr<ICallLogSink> callLogWorker_;
     std::unique_ptr<IVocFileSink> vocFileWorker_;
+    std::unique_ptr<TCallJournal> callJournal_;
+    std::uint64_t journalId_ = 0;  // the current call's journal entry; 0 none
+    TCallPhase journalPhase_ = TCallPhase::Ringing;
+    platform::DateTime journalWrittenAt_;
+    platform::DateTime journalCheckedAt_;
+    std::vector<std::uint64_t> handedOver_;  // in the queues' memory, not yet on their disk
+    bool journalFailing_ = false;
 };

@@ -6,6 +6,7 @@
 #include "client/agent/DeviceLibrary.h"
 #include "client/agent/LineInput.h"
 #include "client/agent/TRodiZerad.h"
+#include "client/shell/Configuration.h"
 #include "client/shell/TxtLog.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -118,6 +119,20 @@ void TRodiZerad::LoadDialRules() {
 void TRodiZerad::StartUploadWorkers() {
     if (!ports_.uploadWorkers)
         return;
+    // Calls an earlier run left unfinished are read before the workers start,
+    // while the queues' files still name everything they were handed.
+    TJournalledCalls leftover;
+    if (!callJournal_) {
+        callJournal_ = std::make_unique<TCallJournal>(DataFolder() + kCallJournalFile);
+        int damaged = 0;
+        std::string error;
+        leftover = callJournal_->ReadLeftover(damaged, error);
+        if (damaged > 0 || !error.empty()) {
+            LogError("通话记录文件有 " + std::to_string(damaged) + " 行无法读取 " + error);
+        }
+        if (!callJournal_->Open(error))
+            ReportCallJournal(false, error);
+    }
     try {
         if (!callLogWorker_)
             callLogWorker_ = ports_.uploadWorkers->CreateCallLogWorker(Host, Port);
@@ -126,6 +141,7 @@ void TRodiZerad::StartUploadWorkers() {
     } catch (const std::exception& e) {
         LogError(std::string("starting the upload workers failed: ") + e.what());
     }
+    RecoverCalls(leftover);
 }
 
 int TRodiZerad::StartLineService() {
@@ -161,6 +177,7 @@ void TRodiZerad::CloseAgent() {
         CloseLoadedLibrary(true);
     } catch (...) {
     }
+    RemoveHandedOverCalls();
     try {
         callLogWorker_.reset();
     } catch (...) {
@@ -169,6 +186,10 @@ void TRodiZerad::CloseAgent() {
         vocFileWorker_.reset();
     } catch (...) {
     }
+    // A call still in progress stays in its journal for the next start.
+    callJournal_.reset();
+    journalId_ = 0;
+    handedOver_.clear();
 }
 
 void TRodiZerad::DeviceStatusChanged(int status, const std::string& text) {

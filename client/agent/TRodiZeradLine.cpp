@@ -19,13 +19,6 @@ bool BeginsWith(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// A JSON string value as GetJsonField gives it, without its quotes.
-std::string Unquoted(const std::string& value) {
-    if (value.empty())
-        return value;
-    return value.size() < 2 ? std::string() : value.substr(1, value.size() - 2);
-}
-
 std::string DateTimeText(const platform::DateTime& t) {
     return platform::FormatDateTime("yyyy-mm-dd hh:nn:ss", t);
 }
@@ -68,6 +61,7 @@ void TRodiZerad::Dispatch(int input, const std::string& text) {
                 GuidCall = platform::NewGuidString();
                 CallerIdReceived(text);
                 ArmTimer(kRingTimeoutMs);
+                JournalCall(TCallPhase::Ringing);
             } else if (input == kInputRing) {
                 EnterState(kStateRinging);
             } else if (input == kInputTimeout) {
@@ -82,11 +76,14 @@ void TRodiZerad::Dispatch(int input, const std::string& text) {
                 CallType = kCallTypeIncoming;
                 ++RingCount;
                 RingReceived();
+                JournalCall(TCallPhase::Ringing);
             } else if (input == kInputRing) {
                 ++RingCount;
                 RingReceived();
+                JournalCall(TCallPhase::Ringing);
             } else if (input == kInputCallerId) {
                 CallerIdReceived(text);
+                JournalCall(TCallPhase::Ringing);
             } else if (input == kInputOffHook) {
                 EnterState(kStateTalking);
             } else if (input == kInputOnHook || input == kInputTimeout) {
@@ -100,6 +97,7 @@ void TRodiZerad::Dispatch(int input, const std::string& text) {
                 GuidCall = platform::NewGuidString();
                 Digits.clear();
                 CallType = kCallTypeOutgoing;
+                JournalCall(TCallPhase::Dialling);
                 FireDevEvent(kEvtOffHook, CallType, std::string());
                 if (LineType == 0)
                     EnterState(kStateDialOutside);
@@ -168,6 +166,7 @@ void TRodiZerad::Dispatch(int input, const std::string& text) {
 }
 
 void TRodiZerad::NewCallReset() {
+    ForgetUnfinishedCall();
     ++CallSeq;
     RingCount = 0;
     RawNumber.clear();
@@ -238,28 +237,8 @@ void TRodiZerad::RingReceived() {
 
 void TRodiZerad::MissedCall() {
     Warn().ShowMissed();
-    if (IsSignedIn() && callLogWorker_) {
-        TTalkInfo info;
-        info.EnterpriseName = EnterpriseName;
-        info.UserID = AgentID;
-        info.UserAccount = UserAccount;
-        info.UserName = UserName;
-        info.CallerID = TelNo;
-        info.UserFullCode = UserFullCode;
-        info.TalkType = kCallTypeMissed;
-        info.tmStart = info.tmEnd = Now();
-        info.guidVocID = GuidCall;
-        info.CompanyName = CompanyName;
-        info.ClientName = ClientName;
-        info.Corp = Corp;
-        info.Province = Province;
-        info.City = City;
-        try {
-            callLogWorker_->SubmitTalkLog(info);
-        } catch (const std::exception& e) {
-            LogError(std::string("submitting the missed call failed: ") + e.what());
-        }
-    }
+    if (IsSignedIn())
+        HandOverCall(CallRecord(TelNo, kCallTypeMissed), false);
     FireDevEvent(kEvtMissed, RingCount, TelNo);
 }
 
@@ -292,6 +271,7 @@ void TRodiZerad::ExtensionComplete() {
 void TRodiZerad::TalkStarted() {
     StartTalk = Now();
     StartRecord();
+    JournalCall(TCallPhase::Talking);
     if (CallType == kCallTypeIncoming) {
         Warn().ShowAnswered();
     } else {
@@ -310,31 +290,7 @@ void TRodiZerad::TalkEnded() {
            " CallType:" + CallTypeName(CallType) + " StartTalk:" + DateTimeText(StartTalk) +
            " EndTalk:" + DateTimeText(EndTalk) + " GuidCall:" + GuidCall + " VocFile:" + VocFile +
            " Company:" + CompanyName + " Name:" + ClientName + " ");
-    if (callLogWorker_) {
-        TTalkInfo info;
-        info.EnterpriseName = EnterpriseName;
-        info.UserID = AgentID;
-        info.UserAccount = UserAccount;
-        info.UserName = UserName;
-        info.CallerID = RawNumber;
-        info.UserFullCode = UserFullCode;
-        info.TalkType = CallType;
-        info.tmStart = StartTalk;
-        info.tmEnd = EndTalk;
-        info.guidVocID = GuidCall;
-        info.locFile = VocFile;
-        info.CompanyName = CompanyName;
-        info.ClientName = ClientName;
-        info.Corp = Corp;
-        info.Province = Province;
-        info.City = City;
-        try {
-            callLogWorker_->SubmitTalkLog(info);
-        } catch (const std::exception& e) {
-            LogError(std::string("submitting the call log failed: ") + e.what());
-        }
-    }
-    SubmitRecording();
+    HandOverCall(CallRecord(RawNumber, CallType), !DemoMode);
 }
 
 void TRodiZerad::StartCallerInfoLookup(const std::string& number) {
@@ -363,15 +319,17 @@ void TRodiZerad::HandleCallerInfoAnswer(int callSeq, const std::string& answer) 
     CompanyName.clear();
     Corp.clear();
     if (!answer.empty()) {
-        Province = Unquoted(GetJsonField(answer, "Province"));
-        City = Unquoted(GetJsonField(answer, "City"));
-        ClientName = Unquoted(GetJsonField(answer, "ClientName"));
-        CompanyName = Unquoted(GetJsonField(answer, "CompanyName"));
-        Corp = Unquoted(GetJsonField(answer, "Corp"));
+        Province = JsonFieldText(GetJsonField(answer, "Province"));
+        City = JsonFieldText(GetJsonField(answer, "City"));
+        ClientName = JsonFieldText(GetJsonField(answer, "ClientName"));
+        CompanyName = JsonFieldText(GetJsonField(answer, "CompanyName"));
+        Corp = JsonFieldText(GetJsonField(answer, "Corp"));
         urlHost = GetJsonField(answer, "urlHost");
         urlCaption = GetJsonField(answer, "urlCaption");
         sNote = GetJsonField(answer, "sNote");
     }
     Warn().ShowCallerInfo(RawNumber, Province + City, ClientName, CompanyName, Corp, urlHost,
                           urlCaption, sNote);
+    if (journalId_ != 0)
+        JournalCall(journalPhase_);
 }

@@ -1,5 +1,4 @@
 // Recording of conversations: file names and folders, start, stop, submission.
-#include <exception>
 
 #include "client/agent/DeviceLibrary.h"
 #include "client/agent/TRodiZerad.h"
@@ -66,16 +65,4 @@ void TRodiZerad::StopRecord() {
             stop(Channel);
     }
     Recording = false;
-}
-
-void TRodiZerad::SubmitRecording() {
-    if (DemoMode)
-        return;
-    try {
-        if (vocFileWorker_)
-            vocFileWorker_->SubmitVocFile(TVocFileInfo{AgentID, GuidCall, VocFile});
-        LogMsg("提交上传录音请求:" + VocFile);
-    } catch (const std::exception& e) {
-        LogError(std::string("submitting the recording failed: ") + e.what());
-    }
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "client/callrecords/QueueWaiting.h"
 #include "client/callrecords/TTalkInfo.h"
 #include "client/callrecords/TVocFileInfo.h"
 
@@ -17,6 +18,11 @@ class ICallLogSink {
     // user-interface thread. A missed call arrives with TalkType 11, tmEnd
     // equal to tmStart and an empty locFile.
     virtual void SubmitTalkLog(const TTalkInfo& info) = 0;
+    // Syncs the queue's journal; true when every record submitted so far is
+    // on the device (false while the disk refuses it: they wait in memory).
+    virtual bool RecordsOnDisk() = 0;
+    // What still waits; any thread.
+    virtual TQueueWaiting Waiting() const { return {}; }
 };
 
 // The recording upload worker. Destroying it stops the worker, waits for it
@@ -27,6 +33,10 @@ class IVocFileSink {
     // Appends the recording to the queue and returns at once; called on the
     // user-interface thread right after the call's SubmitTalkLog.
     virtual void SubmitVocFile(const TVocFileInfo& info) = 0;
+    // As ICallLogSink::RecordsOnDisk.
+    virtual bool RecordsOnDisk() = 0;
+    // What still waits; any thread.
+    virtual TQueueWaiting Waiting() const { return {}; }
 };
 
 // Creates the workers. The agent asks at its first successful sign-in (or

@@ -3,6 +3,7 @@
 #include "client/agent/AgentEvents.h"
 #include "client/callwindows/DialNumber.h"
 #include "client/shell/TxtLog.h"
+#include "platform/Text.h"
 
 char KeyOfTag(int tag) {
     if (tag >= 1 && tag <= 9)
@@ -19,8 +20,14 @@ char KeyOfTag(int tag) {
     }
 }
 
-CalloutPresenter::CalloutPresenter(DigitSender send, Notice notice)
-    : send_(std::move(send)), notice_(std::move(notice)) {}
+CalloutPresenter::CalloutPresenter(Ports ports)
+    : ports_(std::move(ports)),
+      clock_(ports_.clock != nullptr ? *ports_.clock : platform::ProcessClock()) {}
+
+CalloutPresenter::~CalloutPresenter() {
+    if (ports_.autoDialTimer)
+        ports_.autoDialTimer->stop();
+}
 
 void CalloutPresenter::Changed() {
     if (OnChanged)
@@ -29,15 +36,33 @@ void CalloutPresenter::Changed() {
 
 void CalloutPresenter::Tell(const std::string& text) {
     LogWarn("拨号盘: " + text);
-    if (notice_)
-        notice_(text);
+    if (ports_.notice)
+        ports_.notice(text);
 }
 
 void CalloutPresenter::HandleAgentEvent(int MyEvt, int, const std::string&) {
-    if (MyEvt == kEvtOffHook || MyEvt == kEvtTalkStarted) {
-        SetHook(true);
-    } else if (MyEvt == kEvtHangUp) {
-        SetHook(false);
+    switch (MyEvt) {
+        case kEvtOffHook:
+            SetHook(true);
+            talking_ = false;
+            lineDialled_ = false;
+            if (waitSince_)
+                Lifted();
+            break;
+        case kEvtTalkStarted:
+            SetHook(true);
+            talking_ = true;
+            StopWaiting("通话已开始");
+            break;
+        case kEvtHangUp:
+            SetHook(false);
+            break;
+        case kEvtDigit:
+            if (offHook_)
+                lineDialled_ = true;
+            break;
+        default:
+            break;
     }
 }
 
@@ -45,7 +70,13 @@ void CalloutPresenter::SetHook(bool offHook) {
     if (offHook == offHook_)
         return;
     offHook_ = offHook;
-    hintHighlighted_ = false;
+    if (!offHook) {
+        // A new lift is a new line: the whole field may be dialled again.
+        sent_ = 0;
+        talking_ = false;
+        lineDialled_ = false;
+    }
+    hintHighlighted_ = waitSince_.has_value();
     Changed();
 }
 
@@ -56,8 +87,13 @@ void CalloutPresenter::SetExpanded(bool expanded) {
 
 void CalloutPresenter::Append(char key) {
     if (number_.size() >= kMaxNumberLength) {
-        LogWarn("拨号盘: the number is full, key " + std::string(1, key) + " not added");
-        return;
+        // Off-hook the field keeps the latest keys: the oldest one has gone out.
+        if (!(offHook_ && sent_ > 0)) {
+            LogWarn("拨号盘: the number is full, key " + std::string(1, key) + " not added");
+            return;
+        }
+        number_.erase(0, 1);
+        --sent_;
     }
     number_ += key;
 }
@@ -68,10 +104,10 @@ void CalloutPresenter::PressKey(int tag) {
         LogWarn("拨号盘: no key has the tag " + std::to_string(tag));
         return;
     }
-    hintHighlighted_ = false;
-    if (offHook_ && send_ && send_(std::string(1, key)) < 0)
-        LogWarn(std::string("拨号盘: the tone ") + key + " was not sent");
+    hintHighlighted_ = waitSince_.has_value();
     Append(key);
+    if (offHook_)
+        SendUnsent();
     Changed();
 }
 
@@ -87,15 +123,18 @@ void CalloutPresenter::TypeKey(char c) {
 }
 
 void CalloutPresenter::Backspace() {
-    if (number_.empty())
+    if (number_.size() <= sent_) {
+        if (!number_.empty())
+            LogMsg("拨号盘: " + number_.substr(0, sent_) + " 已拨出，不能删除");
         return;
+    }
     number_.pop_back();
     Changed();
 }
 
 void CalloutPresenter::Paste(std::string_view text) {
     const std::string digits = PastedDigits(text);
-    const std::size_t room = kMaxNumberLength - number_.size();
+    const std::size_t room = kMaxNumberLength - std::min(number_.size(), kMaxNumberLength);
     if (digits.size() > room)
         LogWarn("拨号盘: the pasted number is cut to " + std::to_string(kMaxNumberLength) +
                 " keys");
@@ -104,6 +143,11 @@ void CalloutPresenter::Paste(std::string_view text) {
 }
 
 void CalloutPresenter::SetNumber(std::string text) {
+    if (text.compare(0, sent_, number_, 0, sent_) != 0) {
+        LogWarn("拨号盘: " + number_.substr(0, sent_) + " 已拨出，不能改动");
+        Changed();  // the field shows the number again
+        return;
+    }
     if (text.size() > kMaxNumberLength * 4) {
         LogWarn("拨号盘: the number is cut: too long");
         text.resize(kMaxNumberLength * 4);
@@ -113,31 +157,118 @@ void CalloutPresenter::SetNumber(std::string text) {
 }
 
 void CalloutPresenter::Clear() {
-    number_.clear();
+    number_.resize(sent_);
+    StopWaiting("号码已清除");
     hintHighlighted_ = false;
     Changed();
 }
 
 void CalloutPresenter::Dial() {
     if (!offHook_) {
+        LogMsg("拨号盘: dialling waits: on-hook");
+        if (!number_.empty())
+            WaitForLift();
         hintHighlighted_ = true;
-        LogMsg("拨号盘: dialling refused: on-hook");
         Changed();
         return;
     }
-    const TDialNumber parsed = ParseDialNumber(number_);
-    if (!parsed.refused.empty()) {
-        Tell("号码中有不能拨出的字符 \"" + parsed.refused + "\"");
+    SendUnsent();
+    Changed();
+}
+
+void CalloutPresenter::SendUnsent() {
+    const std::string unsent = number_.substr(sent_);
+    const TDialNumber parsed = ParseDialNumber(unsent);
+    if (!parsed.error.empty()) {
+        Tell(parsed.error);
         return;
     }
     if (parsed.digits.empty()) {
         LogMsg("拨号盘: nothing to dial");
         return;
     }
-    const int sent = send_ ? send_(parsed.digits) : -1;
+    const int sent = ports_.send ? ports_.send(parsed.digits) : -1;
     if (sent < 0) {
         Tell("号码 " + parsed.digits + " 未能拨出");
-    } else if (sent < static_cast<int>(parsed.digits.size())) {
-        Tell("号码 " + parsed.digits + " 只拨出了 " + parsed.digits.substr(0, sent));
+        return;
     }
+    // What went out is fixed in the field, with the separators between its digits.
+    std::size_t end = sent_;
+    for (int left = sent; left > 0 && end < number_.size(); ++end) {
+        if (IsPadKey(number_[end]))
+            --left;
+    }
+    sent_ = sent == static_cast<int>(parsed.digits.size()) ? number_.size() : end;
+    if (sent > 0)
+        lineDialled_ = true;
+    if (sent < static_cast<int>(parsed.digits.size()))
+        Tell("号码 " + parsed.digits + " 只拨出了 " + parsed.digits.substr(0, sent));
+}
+
+void CalloutPresenter::DialHandedOver(const std::string& text) {
+    const std::string shown = platform::SanitizeUtf8(text);
+    LogRun("拨号盘: 收到号码 " + shown);
+    const TDialNumber n = NormaliseHandedOverNumber(text, ports_.rules ? ports_.rules() : nullptr);
+    if (!n.error.empty()) {
+        Tell("号码 \"" + shown + "\" 不能拨出: " + n.error);
+        return;
+    }
+    if (offHook_ &&
+        (talking_ || lineDialled_ || sent_ > 0 || (ports_.lineInUse && ports_.lineInUse()))) {
+        Tell("线路正在使用，号码 " + n.digits + " 未拨出");
+        return;
+    }
+    StopWaiting(nullptr);
+    number_ = OnLine(n.digits, ports_.line ? ports_.line() : TDialLine{});
+    sent_ = 0;
+    hintHighlighted_ = false;
+    if (offHook_)
+        SendUnsent();
+    else
+        WaitForLift();
+    Changed();
+}
+
+void CalloutPresenter::WaitForLift() {
+    waitSince_ = NowMs();
+    hintHighlighted_ = true;
+    LogMsg("拨号盘: 号码 " + number_ + " 等待摘机");
+    if (ports_.autoDialTimer) {
+        ports_.autoDialTimer->start(kAutoDialMs, [this] {
+            StopWaiting("60 秒内未摘机，号码不自动拨出");
+            Changed();
+        });
+    }
+}
+
+void CalloutPresenter::StopWaiting(const char* why) {
+    if (!waitSince_)
+        return;
+    waitSince_.reset();
+    hintHighlighted_ = false;
+    if (ports_.autoDialTimer)
+        ports_.autoDialTimer->stop();
+    if (why)
+        LogMsg(std::string("拨号盘: ") + why);
+}
+
+void CalloutPresenter::Lifted() {
+    const std::int64_t since = *waitSince_;
+    StopWaiting(nullptr);
+    if (NowMs() - since > kAutoDialMs) {
+        LogMsg("拨号盘: 60 秒内未摘机，号码不自动拨出");
+        return;
+    }
+    LogMsg("拨号盘: 已摘机，拨出 " + number_.substr(sent_));
+    // After the agent has finished the lift: its digits then dial an outside number.
+    const auto dial = [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired() || !offHook_)
+            return;
+        SendUnsent();
+        Changed();
+    };
+    if (ports_.loop)
+        ports_.loop->enqueue(dial);
+    else
+        dial();
 }

@@ -2,21 +2,10 @@
 
 #include <cstdio>
 
+#include "client/service/JsonField.h"
 #include "client/service/WindowMessages.h"
 #include "client/shell/TxtLog.h"
 #include "platform/Text.h"
-
-namespace {
-
-// The caller information's web fields arrive as the answer's raw JSON values;
-// the window shows and opens them without the quotes of a JSON string.
-std::string WithoutJsonQuotes(const std::string& text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-        return text.substr(1, text.size() - 2);
-    return text;
-}
-
-}  // namespace
 
 std::string ElapsedText(std::int64_t ms) {
     if (ms < 0)
@@ -135,9 +124,9 @@ void WarnPresenter::ShowCallerInfo(const std::string& number, const std::string&
     texts_.callerId = number;
     texts_.area = area;
     texts_.name = name;
-    texts_.company = company + "\r\n" + WithoutJsonQuotes(note);
-    texts_.webCaption = WithoutJsonQuotes(webCaption);
-    texts_.webHint = WithoutJsonQuotes(webAddress);
+    texts_.company = company + "\r\n" + JsonFieldText(note);
+    texts_.webCaption = JsonFieldText(webCaption);
+    texts_.webHint = JsonFieldText(webAddress);
     Show();
     Changed();
 }

@@ -57,6 +57,7 @@ class TPersistentQueue {
     bool Submit(Record record, std::string& error) {
         const std::string payload = encode_(record);
         std::lock_guard<std::mutex> fileLock(fileMutex_);
+        CompactWhenEmptyLocked();
         const std::uint64_t id = nextId_++;
         bool persisted = journalOk_ && journal_.AppendAdded(id, payload, error);
         if (!journalOk_ && error.empty())
@@ -77,27 +78,23 @@ class TPersistentQueue {
         return true;
     }
 
-    // Removes the first record and records its delivery.
+    // Removes the first record and records its delivery. The journal keeps
+    // the delivered record until the next submission (or the next start), so
+    // that the one who handed it over can still find it there after a crash.
     void PopFront() {
         std::lock_guard<std::mutex> fileLock(fileMutex_);
         std::uint64_t id = 0;
-        bool empty = false;
         {
             std::lock_guard<std::mutex> listLock(listMutex_);
             if (list_.empty())
                 return;
             id = list_.front().first;
             list_.pop_front();
-            empty = list_.empty();
         }
         if (!journalOk_)
             return;
         std::string error;
-        if (empty && journal_.Size() > kCompactBytes) {
-            journalOk_ = journal_.Truncate(error);
-        } else {
-            journalOk_ = journal_.AppendDelivered(id, error);
-        }
+        journalOk_ = journal_.AppendDelivered(id, error);
     }
 
     std::vector<Record> Snapshot() const {
@@ -118,6 +115,17 @@ class TPersistentQueue {
         std::lock_guard<std::mutex> fileLock(fileMutex_);
         if (journalOk_ && !journal_.Healthy())
             journalOk_ = false;
+        return journalOk_;
+    }
+
+    // Syncs the journal to the device now; true when every record submitted
+    // so far is on it.
+    bool SyncToDisk() {
+        std::lock_guard<std::mutex> fileLock(fileMutex_);
+        if (!journalOk_)
+            return false;
+        std::string error;
+        journalOk_ = journal_.Sync(error);
         return journalOk_;
     }
 
@@ -146,6 +154,19 @@ class TPersistentQueue {
     static constexpr long long kCompactBytes = 256 * 1024;
 
   private:
+    // A journal grown long while everything in it was delivered starts afresh.
+    void CompactWhenEmptyLocked() {
+        if (!journalOk_ || journal_.Size() <= kCompactBytes)
+            return;
+        {
+            std::lock_guard<std::mutex> listLock(listMutex_);
+            if (!list_.empty())
+                return;
+        }
+        std::string error;
+        journalOk_ = journal_.Truncate(error);
+    }
+
     bool RewriteLocked(std::string& error) {
         std::vector<TJournalEntry> lines;
         {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/Clock.h"
@@ -124,7 +125,7 @@ bool TRecordJournal::Healthy() const {
     return !syncFailed_;
 }
 
-TJournalReplay TRecordJournal::Replay(const std::string& path) {
+TJournalReplay TRecordJournal::Replay(const std::string& path, TJournalReplayKeeps keeps) {
     TJournalReplay replay;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -163,11 +164,16 @@ TJournalReplay TRecordJournal::Replay(const std::string& path) {
         return replay;
     }
     replay.opened = true;
-    std::unordered_set<std::uint64_t> seen;
+    std::unordered_map<std::uint64_t, std::size_t> at;  // id -> index in its list
     for (auto& entry : added) {
-        if (delivered.count(entry.id) || !seen.insert(entry.id).second)
-            continue;
-        replay.pending.push_back(std::move(entry));
+        std::vector<TJournalEntry>& list =
+            delivered.count(entry.id) ? replay.delivered : replay.pending;
+        const auto [found, fresh] = at.emplace(entry.id, list.size());
+        if (fresh) {
+            list.push_back(std::move(entry));
+        } else if (keeps == TJournalReplayKeeps::LatestAdded) {
+            list[found->second].payload = std::move(entry.payload);
+        }
     }
     return replay;
 }
@@ -241,6 +247,25 @@ bool TRecordJournal::AppendAdded(std::uint64_t id, const std::string& payload, s
 
 bool TRecordJournal::AppendDelivered(std::uint64_t id, std::string& error) {
     return AppendLine(FormatLine('D', id, std::string()), true, error);
+}
+
+bool TRecordJournal::Sync(std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fd_ < 0) {
+        error = "日志文件未打开 " + path_;
+        return false;
+    }
+    if (syncFailed_) {
+        error = "同步失败 " + path_;
+        return false;
+    }
+    if (::fdatasync(fd_) != 0) {
+        error = ErrnoText("同步失败 " + path_);
+        syncFailed_ = true;
+        return false;
+    }
+    dirty_ = false;
+    return true;
 }
 
 bool TRecordJournal::Truncate(std::string& error) {

@@ -23,10 +23,14 @@ struct TJournalEntry {
     std::string payload;
 };
 
+// Which record of an id that was added more than once counts.
+enum class TJournalReplayKeeps { FirstAdded, LatestAdded };
+
 struct TJournalReplay {
     bool opened = false;  // false: the file could not be read (error says why)
     std::string error;
-    std::vector<TJournalEntry> pending;  // in submission order
+    std::vector<TJournalEntry> pending;    // in submission order
+    std::vector<TJournalEntry> delivered;  // added and marked delivered, in submission order
     std::uint64_t maxId = 0;
     int damagedLines = 0;
 };
@@ -43,7 +47,8 @@ class TRecordJournal {
     const std::string& path() const { return path_; }
 
     // Reads the journal at `path`.
-    static TJournalReplay Replay(const std::string& path);
+    static TJournalReplay Replay(const std::string& path,
+                                 TJournalReplayKeeps keeps = TJournalReplayKeeps::FirstAdded);
 
     // Replaces the journal atomically with `entries` as its only content and
     // opens it for appending. False (old file untouched) when it cannot be written.
@@ -56,6 +61,8 @@ class TRecordJournal {
     // previous length so a later line is not damaged.
     bool AppendAdded(std::uint64_t id, const std::string& payload, std::string& error);
     bool AppendDelivered(std::uint64_t id, std::string& error);
+    // Syncs what was appended to the device now; false when that fails.
+    bool Sync(std::string& error);
     // False once a background sync has failed: what was appended since may
     // not be on the device; the owner rewrites the journal.
     bool Healthy() const;

@@ -25,7 +25,17 @@ bool TStoppableThread::StopRequested() const {
 
 bool TStoppableThread::WaitFor(int ms) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop_; });
+    cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop_ || woken_; });
+    woken_ = false;
+    return stop_;
+}
+
+void TStoppableThread::Wake() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        woken_ = true;
+    }
+    cv_.notify_all();
 }
 
 void TStoppableThread::StopAndJoin() {

@@ -17,8 +17,10 @@ class TStoppableThread {
     void Start(std::function<void()> body);
     void RequestStop();
     bool StopRequested() const;
-    // Waits up to `ms`; returns true when a stop was requested.
+    // Waits up to `ms`, less when woken; returns true when a stop was requested.
     bool WaitFor(int ms);
+    // Ends the current (or the next) WaitFor early.
+    void Wake();
     // Requests a stop and waits for the body to end.
     void StopAndJoin();
 
@@ -26,5 +28,6 @@ class TStoppableThread {
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     bool stop_ = false;
+    bool woken_ = false;
     std::thread thread_;
 };

@@ -4,6 +4,7 @@
 
 #include "client/service/ApiQuery.h"
 #include "client/service/OneShotThread.h"
+#include "client/service/UploadWakeups.h"
 #include "client/service/WindowMessages.h"
 #include "client/service/WorkerLog.h"
 #include "client/service/WorkerShared.h"
@@ -25,6 +26,8 @@ TTrdGetCallerInfo::TTrdGetCallerInfo(std::string host, int port, int agentId, st
         try {
             THttpResult result = HttpRequest(url, timeouts);
             if (result.code == 1) {
+                if (result.status == 200)
+                    WakeUploadWorkers();  // the service answers again
                 answer = std::move(result.text);
             } else {
                 LogWorkerError("取云电话本操作异常<" + std::to_string(result.code) +

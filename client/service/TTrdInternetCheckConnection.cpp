@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "client/service/ConnectionProbe.h"
+#include "client/service/UploadWakeups.h"
 #include "client/service/WindowMessages.h"
 
 struct TTrdInternetCheckConnection::State {
@@ -30,6 +31,8 @@ void RunMonitor(const std::shared_ptr<TTrdInternetCheckConnection::State>& state
         if (reachable != lastState) {
             lastState = reachable;
             platform::PostMessageTo(state->target, WM_TRD_NETSTATE, reachable);
+            if (reachable == 1)
+                WakeUploadWorkers();
         }
         std::unique_lock<std::mutex> lock(state->mutex);
         for (int i = 0; i < state->options.waitSlices && !terminated; ++i) {

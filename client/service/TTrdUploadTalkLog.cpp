@@ -11,6 +11,7 @@
 #include "client/service/QueueFileRecovery.h"
 #include "client/service/QueueFileXml.h"
 #include "client/service/RecordFields.h"
+#include "client/service/UploadBacklog.h"
 #include "client/service/WorkerLog.h"
 #include "client/service/WorkerShared.h"
 #include "client/shell/Configuration.h"
@@ -58,7 +59,9 @@ TTrdUploadTalkLog::TTrdUploadTalkLog(TUploadWorkerOptions options)
     : options_(std::move(options)),
       queueFile_(FolderOf(options_) + kCallLogQueueFile),
       queue_(FolderOf(options_) + kCallLogJournalFile, queueFile_, Journalled,
-             options_.syncEachSubmit) {
+             options_.syncEachSubmit),
+      backoff_(options_.retryDelayMs, options_.maxRetryDelayMs),
+      failures_(std::chrono::milliseconds(options_.failureSummaryMs)) {
     EnsureXmlInitialised();
     EnsureCurlInitialised();
     LoadQueue();
@@ -106,6 +109,10 @@ void TTrdUploadTalkLog::SubmitTalkLog(const TTalkInfo& info) {
             error + " (话单暂存内存,稍后写入磁盘)");
 }
 
+TQueueWaiting TTrdUploadTalkLog::Waiting() const {
+    return WaitingIn(queue_);
+}
+
 void TTrdUploadTalkLog::LoadQueue() {
     TRecoveredQueue<TTalkInfo> recovered =
         RecoverQueue<TTalkInfo>(queue_.JournalPath(), queueFile_, kCallLogRoot, kQueueFileTexts,
@@ -130,11 +137,14 @@ void TTrdUploadTalkLog::Run() {
             continue;
         }
         while (true) {
-            if (Send(current)) {
+            std::string failure;
+            if (Send(current, failure)) {
                 queue_.PopFront();
+                Delivered();
                 break;
             }
-            if (thread_.WaitFor(options_.retryDelayMs))
+            failures_.Failed(failure, TFailureRunLog::Clock::now());
+            if (thread_.WaitFor(backoff_.NextDelayMs()))
                 break;
             KeepJournal();
         }
@@ -142,7 +152,13 @@ void TTrdUploadTalkLog::Run() {
     SaveQueue();
 }
 
-bool TTrdUploadTalkLog::Send(const TTalkInfo& info) {
+void TTrdUploadTalkLog::Delivered() {
+    failures_.Succeeded(TFailureRunLog::Clock::now());
+    backoff_.Reset();
+    wakeup_.WakeOthers();
+}
+
+bool TTrdUploadTalkLog::Send(const TTalkInfo& info, std::string& failure) {
     THttpResult result;
     try {
         result = HttpRequest(BuildUrl(options_.host, options_.port, info, SignInGuid()),
@@ -152,13 +168,13 @@ bool TTrdUploadTalkLog::Send(const TTalkInfo& info) {
         result.text = e.what();
     }
     if (result.code == 1 && IsRetryableStatus(result.status)) {
-        LogWorkerError("上传话单POST失败 <" + std::to_string(result.status) + "> HTTP状态 " +
-                       std::to_string(result.status) + " " + RecordText(info));
+        failure = "上传话单POST失败 <" + std::to_string(result.status) + "> HTTP状态 " +
+                  std::to_string(result.status) + " " + RecordText(info);
         return false;
     }
     if (result.code != 1) {
-        LogWorkerError("上传话单POST失败 <" + std::to_string(result.code) + "> " + result.text +
-                       " " + RecordText(info));
+        failure = "上传话单POST失败 <" + std::to_string(result.code) + "> " + result.text + " " +
+                  RecordText(info);
         return false;
     }
     if (result.status < 200 || result.status > 299) {

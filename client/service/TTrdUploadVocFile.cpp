@@ -11,6 +11,7 @@
 #include "client/service/QueueFileXml.h"
 #include "client/service/RecordFields.h"
 #include "client/service/RecordingUpload.h"
+#include "client/service/UploadBacklog.h"
 #include "client/service/WorkerLog.h"
 #include "client/shell/Configuration.h"
 #include "platform/Paths.h"
@@ -48,8 +49,9 @@ const TQueueFileTexts kQueueFileTexts{
 TTrdUploadVocFile::TTrdUploadVocFile(TUploadWorkerOptions options)
     : options_(std::move(options)),
       queueFile_(FolderOf(options_) + kVocQueueFile),
-      queue_(FolderOf(options_) + kVocJournalFile, queueFile_, Journalled,
-             options_.syncEachSubmit) {
+      queue_(FolderOf(options_) + kVocJournalFile, queueFile_, Journalled, options_.syncEachSubmit),
+      backoff_(options_.retryDelayMs, options_.maxRetryDelayMs),
+      failures_(std::chrono::milliseconds(options_.failureSummaryMs)) {
     EnsureXmlInitialised();
     EnsureCurlInitialised();
     LoadQueue();
@@ -70,6 +72,10 @@ void TTrdUploadVocFile::SubmitVocFile(const TVocFileInfo& info) {
     }
     LogWorkerError("提交语音文件上传请求异常-40:" + error + " (暂存内存,稍后写入磁盘) " +
                    info.locFile);
+}
+
+TQueueWaiting TTrdUploadVocFile::Waiting() const {
+    return WaitingIn(queue_);
 }
 
 void TTrdUploadVocFile::LoadQueue() {
@@ -100,16 +106,25 @@ void TTrdUploadVocFile::Run() {
             RemoveFirst(current);
             continue;
         }
-        if (Upload(current)) {
+        std::string failure;
+        if (Upload(current, failure)) {
             RemoveFirst(current);
+            Delivered();
             continue;
         }
-        thread_.WaitFor(options_.retryDelayMs);
+        failures_.Failed(failure, TFailureRunLog::Clock::now());
+        thread_.WaitFor(backoff_.NextDelayMs());
     }
     SaveQueue();
 }
 
-bool TTrdUploadVocFile::Upload(const TVocFileInfo& info) {
+void TTrdUploadVocFile::Delivered() {
+    failures_.Succeeded(TFailureRunLog::Clock::now());
+    backoff_.Reset();
+    wakeup_.WakeOthers();
+}
+
+bool TTrdUploadVocFile::Upload(const TVocFileInfo& info, std::string& failure) {
     TRecordingUploadResult result;
     try {
         result = UploadRecording(options_.host, options_.port, info, options_.timeouts);
@@ -118,7 +133,7 @@ bool TTrdUploadVocFile::Upload(const TVocFileInfo& info) {
         result.message = e.what();
     }
     if (!result.ok) {
-        LogWorkerError("上传语音文件异常" + std::to_string(result.site) + ":" + result.message);
+        failure = "上传语音文件异常" + std::to_string(result.site) + ":" + result.message;
         return false;
     }
     LogWorkerMsg("上传语音文件成功:" + FileNamePart(info.locFile));

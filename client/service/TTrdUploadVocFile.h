@@ -10,8 +10,11 @@
 
 #include "client/callrecords/TVocFileInfo.h"
 #include "client/callrecords/UploadSinks.h"
+#include "client/service/FailureRunLog.h"
 #include "client/service/PersistentQueue.h"
+#include "client/service/RetryBackoff.h"
 #include "client/service/StoppableThread.h"
+#include "client/service/UploadWakeups.h"
 #include "client/service/UploadWorkerOptions.h"
 
 inline constexpr const char* kVocQueueFile = "TAVocRecords.xml";
@@ -26,15 +29,21 @@ class TTrdUploadVocFile : public IVocFileSink {
     ~TTrdUploadVocFile() override;
 
     void SubmitVocFile(const TVocFileInfo& info) override;
+    bool RecordsOnDisk() override { return queue_.SyncToDisk(); }
 
     std::size_t QueueLength() const { return queue_.Size(); }
+    TQueueWaiting Waiting() const override;
 
   private:
     void LoadQueue();
     void Run();
     // After a disk failure: writes the queue out again now and then.
     void KeepJournal();
-    bool Upload(const TVocFileInfo& info);
+    // A record went through: the failures end, the next one goes at once, and
+    // the other worker retries at once.
+    void Delivered();
+    // False with the failure's log text when the recording has to be sent again.
+    bool Upload(const TVocFileInfo& info, std::string& failure);
     void RemoveFirst(const TVocFileInfo& info);
     void SaveQueue();
 
@@ -42,5 +51,8 @@ class TTrdUploadVocFile : public IVocFileSink {
     const std::string queueFile_;
     TPersistentQueue<TVocFileInfo> queue_;
     std::chrono::steady_clock::time_point lastPersistTry_{};
+    TRetryBackoff backoff_;
+    TFailureRunLog failures_;
     TStoppableThread thread_;
+    TUploadWakeup wakeup_{[this] { thread_.Wake(); }};  // gone before thread_
 };

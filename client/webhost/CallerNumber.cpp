@@ -1,5 +1,6 @@
 #include "client/webhost/CallerNumber.h"
 
+#include "client/service/JsonField.h"
 #include "platform/Text.h"
 
 namespace webhost {
@@ -29,23 +30,7 @@ TCallerNumber ParseCallerNumberText(std::string_view text) {
 }
 
 std::string GetJsonValue(std::string_view text, std::string_view key) {
-    std::string_view body = text;
-    if (body.size() > 2)
-        body = body.substr(1, body.size() - 2);
-    const std::string needle = "\"" + std::string(key) + "\":";
-    const std::size_t at = body.find(needle);
-    if (at == std::string_view::npos)
-        return {};
-    std::string_view value = body.substr(at + needle.size());
-    const std::size_t comma = value.find(',');
-    if (comma != std::string_view::npos)
-        value = value.substr(0, comma);
-    // The value's quotes; a value cut at a comma inside it has only the opening one.
-    if (!value.empty() && value.front() == '"')
-        value.remove_prefix(1);
-    if (!value.empty() && value.back() == '"')
-        value.remove_suffix(1);
-    return std::string(value);
+    return JsonFieldText(GetJsonField(text, key));
 }
 
 std::string TextBeforeBar(std::string_view text) {

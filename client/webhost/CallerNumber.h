@@ -16,9 +16,8 @@ struct TCallerNumber {
 // integer (0 when it is none) and cuts the number before its first non-digit.
 TCallerNumber ParseCallerNumberText(std::string_view text);
 
-// One string value of a flat object {"k":"v",...}: the text after "key": up to the first comma,
-// without its quotes. No unescaping; empty when the key is absent. A value cut at a comma
-// keeps its characters whole.
+// The text of one member of the phone book's JSON answer: a string without its quotes and
+// escapes; empty when the key is absent.
 std::string GetJsonValue(std::string_view text, std::string_view key);
 
 // The text before the first "|", or all of it.

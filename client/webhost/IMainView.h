@@ -8,6 +8,7 @@
 #include "client/shell/SignInContext.h"
 #include "client/webhost/IPopupHost.h"
 #include "client/webhost/StateLight.h"
+#include "client/webhost/UploadQueueDisplay.h"
 
 namespace webhost {
 
@@ -36,6 +37,10 @@ class IMainView {
     virtual void SetDeviceStatus(const std::string& text) = 0;
     virtual void SetNetworkState(bool reachable, const std::string& text) = 0;
     virtual void AddUnansweredLine(const std::string& line, const std::string& label) = 0;
+    // The disk warning; empty hides it.
+    virtual void SetStorageWarning(const std::string& text) = 0;
+    // Records waiting for upload, in the status bar and the tray's hint; hidden when none.
+    virtual void ShowUploadQueue(const TUploadQueueText& /*queue*/) {}
 
     // --- Views ---
     virtual void ShowView(MainView view) = 0;

@@ -28,6 +28,9 @@ class IPopupHost {
     virtual std::unique_ptr<IPopupPane> CreatePopupPane(int id) = 0;
     virtual bool IsMainWindowShowing() const = 0;
     virtual void AppendLogView(const std::string& line) = 0;
+    // A page goes to `url`: true when it is a telephone link, which is taken to be dialled
+    // and must not be followed.
+    virtual bool FollowDialLink(const std::string& url) = 0;
 };
 
 }  // namespace webhost

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "client/agent/TRodiZerad.h"
 #include "client/service/ApiQuery.h"
@@ -14,6 +15,7 @@
 #include "client/shell/TxtLog.h"
 #include "client/webhost/AppMenus.h"
 #include "client/webhost/CallerNumber.h"
+#include "client/webhost/DialLink.h"
 #include "client/webhost/PageEvent.h"
 #include "client/webhost/SentinelCommand.h"
 #include "platform/MessageBox.h"
@@ -64,6 +66,10 @@ MainWindowPresenter::MainWindowPresenter(TMainWindowDeps deps, IMainView& view)
     if (!skin.empty())
         view_.ApplySkin(skin);
 
+    AddEventObserver([this](int MyEvt, int iParam, const std::string& sParam) {
+        if (storage_.AgentEvent(MyEvt, iParam, sParam))
+            view_.SetStorageWarning(storage_.Text());
+    });
     if (deps_.createTimer) {
         timer_ = deps_.createTimer();
         timer_->start(100, [this] { TimerTick(); });
@@ -192,10 +198,17 @@ void MainWindowPresenter::OpenInitialPopup() {
     }
     const int id = popups_->OpenPopup(0, "---");
     popups_->MarkWorkEnd(id);
+    handedOver_ = true;
+    if (waitingDial_) {
+        const std::string number = *std::exchange(waitingDial_, std::nullopt);
+        RequestDial(number);
+    }
 }
 
 void MainWindowPresenter::AppendLogLine(const std::string& line) {
     logView_.push_back(line);
+    if (logView_.size() > kLogViewLines)
+        logView_.pop_front();
     view_.AppendLogView(line);
 }
 
@@ -409,6 +422,8 @@ void MainWindowPresenter::ShowPopupPages() {
 }
 
 bool MainWindowPresenter::ChromBeforeBrowse(const std::string& url) {
+    if (FollowDialLink(url))
+        return true;
     TSentinelCommand command;
     std::string reason;
     switch (ParseSentinelUrl(url, command, reason)) {
@@ -546,6 +561,24 @@ void MainWindowPresenter::TimerTick() {
     }
     view_.SetTimerText(ElapsedText(now.toMsecs() - stateStart_.toMsecs()));
     view_.MenuHoverCheck();
+    if (storage_.Tick(now))
+        view_.SetStorageWarning(storage_.Text());
+    if (now.toMsecs() - lastQueueRefreshMs_ >= 1000 || now.toMsecs() < lastQueueRefreshMs_)
+        RefreshUploadQueue();
+}
+
+void MainWindowPresenter::RefreshUploadQueue() {
+    const platform::DateTime now = clock_.now();
+    lastQueueRefreshMs_ = now.toMsecs();
+    const TQueueWaiting callLogs =
+        agent_.CallLogWorker() ? agent_.CallLogWorker()->Waiting() : TQueueWaiting{};
+    const TQueueWaiting recordings =
+        agent_.VocFileWorker() ? agent_.VocFileWorker()->Waiting() : TQueueWaiting{};
+    const TUploadQueueText text = DescribeUploadQueue(callLogs, recordings, now);
+    if (text == uploadQueue_)
+        return;
+    uploadQueue_ = text;
+    view_.ShowUploadQueue(text);
 }
 
 // --- Menu and header actions ---
@@ -581,6 +614,22 @@ void MainWindowPresenter::OpenCompanyHome() {
 void MainWindowPresenter::RequestDialPad() {
     if (OnDialPadRequested)
         OnDialPadRequested();
+}
+
+void MainWindowPresenter::RequestDial(const std::string& number) {
+    const std::string shown = platform::SanitizeUtf8(number);
+    if (!handedOver_) {
+        if (waitingDial_)
+            LogWarn("拨号请求 " + platform::SanitizeUtf8(*waitingDial_) + " 被新的请求取代");
+        LogRun("拨号请求 " + shown + " 等待登录完成");
+        waitingDial_ = number;
+        return;
+    }
+    LogRun("拨号请求 " + shown);
+    if (OnDialRequested)
+        OnDialRequested(number);
+    else
+        LogWarn("拨号盘不可用，号码 " + shown + " 未拨出");
 }
 
 void MainWindowPresenter::RequestPhoneSimulator(int left, int top, int clientWidth,
@@ -647,6 +696,15 @@ void MainWindowPresenter::Exit() {
 
 std::unique_ptr<IPopupPane> MainWindowPresenter::CreatePopupPane(int id) {
     return view_.CreatePopupPane(id);
+}
+
+bool MainWindowPresenter::FollowDialLink(const std::string& url) {
+    const std::optional<std::string> number = DialLinkNumber(url);
+    if (!number)
+        return false;
+    AppendLogLine("页面拨号链接: " + platform::SanitizeUtf8(url));
+    RequestDial(*number);
+    return true;
 }
 
 bool MainWindowPresenter::IsMainWindowShowing() const {

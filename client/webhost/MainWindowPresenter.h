@@ -4,8 +4,10 @@
 // it through IMainView.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "client/shell/IMainWindow.h"
 #include "client/shell/IShellActions.h"
 #include "client/webhost/IMainView.h"
+#include "client/webhost/StorageWarning.h"
 #include "client/webhost/TCallDialogs.h"
 #include "client/webhost/WindowPlacement.h"
 #include "platform/Clock.h"
@@ -25,6 +28,8 @@ class TTrdInternetCheckConnection;
 namespace webhost {
 
 inline constexpr unsigned WM_DEV_EVENT = 1024 + 1;
+// The log view keeps this many of its newest lines.
+inline constexpr std::size_t kLogViewLines = 5000;
 
 // One agent event on its way from the agent's handler to the window's message handler.
 struct TMyEvent : platform::MessagePayload {
@@ -76,6 +81,8 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
 
     // --- Hooks for the call windows (wired by the program) ---
     std::function<void()> OnDialPadRequested;
+    // A number to dial, from a page's telephone link or the desktop, once signed in.
+    std::function<void(const std::string& number)> OnDialRequested;
     // The phone simulator "电话模拟器"; the anchor gives its top-left corner for its width.
     std::function<void(const TSimulatorAnchor&)> OnPhoneSimulatorRequested;
     // Every agent event, after the window handled it.
@@ -98,6 +105,8 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     void ShowPhoneBookInfo(const std::string& text);
     void ParseCallerNumber(const std::string& text);
     void TimerTick();
+    // The upload queues' text, when it changed; the timer runs it once a second.
+    void RefreshUploadQueue();
 
     // --- Menu and header actions ---
     void OpenAccountCenter();
@@ -106,6 +115,10 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     void ShowLogView();
     void OpenCompanyHome();
     void RequestDialPad();
+    // A number to dial: handed to OnDialRequested once the sign-in has handed over to this
+    // window; until then the latest one waits.
+    void RequestDial(const std::string& number);
+    const std::optional<std::string>& WaitingDial() const { return waitingDial_; }
     // The window's left, top and client width, and the screen's width.
     void RequestPhoneSimulator(int left, int top, int clientWidth, int screenWidth);
     void OpenSettings();
@@ -119,7 +132,7 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     bool Exited() const { return exited_; }
 
     // --- Read by tests and the window ---
-    const std::vector<std::string>& LogView() const { return logView_; }
+    const std::deque<std::string>& LogView() const { return logView_; }
     TCallDialogs* Popups() const { return popups_.get(); }
     const std::string& NumberDisplay() const { return numberDisplay_; }
     const std::string& CallerNumber() const { return callerNumber_; }
@@ -134,6 +147,7 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     const std::string& PopupPageUrl() const { return popupPageUrl_; }
     const std::string& HomeUrl() const { return homeUrl_; }
     const std::vector<std::string>& UnansweredCalls() const { return unanswered_; }
+    const TUploadQueueText& UploadQueue() const { return uploadQueue_; }
     std::string CallRecordsUrl() const;
     std::string MissedCallsUrl() const;
     static std::string PlayerUrl(const std::string& vocId);
@@ -142,6 +156,7 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     std::unique_ptr<IPopupPane> CreatePopupPane(int id) override;
     bool IsMainWindowShowing() const override;
     void AppendLogView(const std::string& line) override { AppendLogLine(line); }
+    bool FollowDialLink(const std::string& url) override;
 
   private:
     bool GateOpen() const;
@@ -161,7 +176,8 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     std::unique_ptr<TCallDialogs> popups_;
     SignInListener listener_;
     std::vector<TDevEvent> observers_;
-    std::vector<std::string> logView_;
+    TStorageWarning storage_;
+    std::deque<std::string> logView_;  // the newest kLogViewLines
 
     std::string userAccount_;
     std::string password_;
@@ -182,7 +198,11 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     platform::DateTime stateStart_;
     platform::DateTime lastVersionCheck_;
     std::vector<std::string> unanswered_;
+    TUploadQueueText uploadQueue_;
+    std::int64_t lastQueueRefreshMs_ = 0;
     bool exited_ = false;
+    bool handedOver_ = false;  // the sign-in opened the first pop-up
+    std::optional<std::string> waitingDial_;
 };
 
 }  // namespace webhost

@@ -20,8 +20,11 @@ bool ReadInt(const nlohmann::json& object, const char* key, int& value, std::str
         reason = std::string("\"") + key + "\" is not an integer";
         return false;
     }
+    // Read as a signed number, one beyond the signed range would wrap to a negative value.
+    const bool tooLarge = it->is_number_unsigned() &&
+                          it->get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX);
     const auto v = it->get<long long>();
-    if (v < INT_MIN || v > INT_MAX) {
+    if (tooLarge || v < INT_MIN || v > INT_MAX) {
         reason = std::string("\"") + key + "\" is out of range";
         return false;
     }

@@ -148,6 +148,8 @@ void TCallDialog::DoReady(int id) {
 }
 
 bool TCallDialog::BeforeNavigate(const std::string& url) {
+    if (owner_.host_.FollowDialLink(url))
+        return true;
     TSentinelCommand command;
     std::string reason;
     switch (ParseSentinelUrl(url, command, reason)) {

@@ -38,6 +38,69 @@ TEST(SingleInstance, ASecondStartAsksTheFirstToComeForward) {
     EXPECT_EQ(received, std::vector<unsigned>{kShowMain});
 }
 
+constexpr unsigned kDial = 1125;
+
+// One raw request line to the running client; its answer.
+std::string Ask(const std::string& path, const std::string& request) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    std::string answer;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+        char buf[16];
+        ssize_t n;
+        while ((n = recv(fd, buf, sizeof buf, 0)) > 0)
+            answer.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return answer;
+}
+
+TEST(SingleInstance, ALaterStartHandsOverANumberAndAPlainOneStillShowsTheMain) {
+    testsupport::TempDir dir;
+    platform::ManualMessageLoop loop;
+    std::vector<std::pair<unsigned, std::string>> received;
+    platform::MessageTarget window(
+        loop, [&](platform::Message& m) { received.emplace_back(m.number, m.text()); });
+    TSingleInstance first(dir.path());
+    ASSERT_EQ(first.Claim(), Outcome::First);
+    first.Listen(window.handle(), kShowMain, kDial);
+    {
+        TSingleInstance dial(dir.path());
+        EXPECT_EQ(dial.Claim(1000, "+86 138-0013-8000"), Outcome::OtherRunning);
+        EXPECT_TRUE(dial.answered());
+        TSingleInstance plain(dir.path());
+        EXPECT_EQ(plain.Claim(), Outcome::OtherRunning);
+        EXPECT_TRUE(plain.answered());
+    }
+    // Requests that are none get no answer and change nothing.
+    const std::string tooLong =
+        "DIAL " + std::string(TSingleInstance::kMaxDialNumber + 1, '1') + "\n";
+    for (const std::string& junk :
+         {std::string("RESTORE SHOW_MAIN"), std::string("HELLO\n"), tooLong})
+        EXPECT_EQ(Ask(first.socketPath(), junk), "") << junk.substr(0, 20);
+    ASSERT_TRUE(loop.runUntil([&] { return received.size() >= 2; }, std::chrono::seconds(5)));
+    loop.processPending();
+    const std::vector<std::pair<unsigned, std::string>> expected = {{kDial, "+86 138-0013-8000"},
+                                                                    {kShowMain, ""}};
+    EXPECT_EQ(received, expected);
+}
+
+TEST(SingleInstance, AClientThatTakesNoNumbersLeavesTheDialUnanswered) {
+    testsupport::TempDir dir;
+    platform::ManualMessageLoop loop;
+    platform::MessageTarget window(loop, [](platform::Message&) {});
+    TSingleInstance first(dir.path());
+    ASSERT_EQ(first.Claim(), Outcome::First);
+    first.Listen(window.handle(), kShowMain);  // as a client of an older version
+    TSingleInstance dial(dir.path());
+    EXPECT_EQ(dial.Claim(300, "10086"), Outcome::OtherRunning);
+    EXPECT_FALSE(dial.answered());
+}
+
 TEST(SingleInstance, TheNextStartAfterTheFirstEndedIsFirstAgain) {
     testsupport::TempDir dir;
     {

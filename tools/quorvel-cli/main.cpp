@@ -4,6 +4,7 @@
 
 #include "AgentCommand.h"
 #include "NumbersCommand.h"
+#include "QueueCommand.h"
 
 namespace {
 
@@ -21,7 +22,11 @@ void PrintUsage(std::ostream& out) {
            "      and hands lines \"sim KIND TEXT\" from standard input to SimulateEvent.\n"
            "      --sign-in signs the agent in with the service at HOST:PORT first and\n"
            "      runs it signed in: caller look-ups, recordings, call-log and recording\n"
-           "      uploads. --verbose copies the workers' log lines to standard error.\n";
+           "      uploads. --verbose copies the workers' log lines to standard error.\n"
+           "  quorvel-cli queue [--data-dir DIR]\n"
+           "      Lists the call logs and recordings waiting for upload in the data folder\n"
+           "      (a running client's too; nothing is changed), oldest first, and a last\n"
+           "      line of totals.\n";
 }
 
 }  // namespace
@@ -36,6 +41,8 @@ int main(int argc, char** argv) {
         return RunNumbersCommand(argc - 2, argv + 2, std::cin, std::cout, std::cerr);
     if (command == "agent")
         return RunAgentCommand(argc, argv);
+    if (command == "queue")
+        return RunQueueCommand(argc - 2, argv + 2, std::cout, std::cerr);
     std::cerr << "quorvel-cli: unknown command \"" << command << "\"\n";
     PrintUsage(std::cerr);
     return 2;

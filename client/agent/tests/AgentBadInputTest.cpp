@@ -154,10 +154,14 @@ TEST(BadInput, CallerInformationAnswerWithShortValues) {
     ReadyAgent(h);
     h.Fire(0, 1);
     h.Fire(2, 0, "075526261234");
-    // Values of one character, a missing closing quote, and no braces.
+    // Malformed: a bare word, a missing closing quote; nothing from it is taken.
     h.agent->HandleCallerInfoAnswer(h.agent->CallSeq, "{\"Province\":x,\"City\":\"ab,\"Corp\"}");
     EXPECT_EQ(h.agent->Province, "");
-    EXPECT_EQ(h.agent->City, "a");
+    EXPECT_EQ(h.agent->City, "");
+    // Members before the point where an answer breaks off still count.
+    h.agent->HandleCallerInfoAnswer(h.agent->CallSeq, "{\"Province\":\"广东\",\"City\":\"深");
+    EXPECT_EQ(h.agent->Province, "广东");
+    EXPECT_EQ(h.agent->City, "");
     h.agent->HandleCallerInfoAnswer(h.agent->CallSeq, "\xff");
     h.agent->HandleCallerInfoAnswer(h.agent->CallSeq, std::string(200000, '{'));
     EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateRinging);

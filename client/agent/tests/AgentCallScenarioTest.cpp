@@ -57,6 +57,13 @@ const char* kAnswer =
     R"({"State":1000,"Province":"广东","City":"深圳","ClientName":"李四",)"
     R"("CompanyName":"某公司","Corp":"集团","urlHost":"crm.example.com","urlCaption":"主页","sNote":"备注"})";
 
+// The same as ordinary JSON: spaces, line breaks, a comma and escapes inside strings.
+const char* kSpacedAnswer =
+    "{\n  \"State\": 1000,\n  \"Province\": \"\\u5e7f\\u4e1c\",\n  \"City\": \"深圳\",\n"
+    "  \"ClientName\": \"李四\",\n  \"CompanyName\": \"星河贸易, \\\"南山\\\" 分部\",\n"
+    "  \"Corp\": \"集团\",\n  \"urlHost\": \"crm.example.com\",\n  \"urlCaption\": \"主页\",\n"
+    "  \"sNote\": \"备注, 二\"\n}\n";
+
 void RunStep(AgentHarness& h, const Step& step) {
     const auto space = step.action.find(' ');
     const std::string verb = step.action.substr(0, space);
@@ -352,6 +359,27 @@ std::vector<Scenario> Scenarios() {
                                  "ShowCallerInfo(075526261234|广东深圳|李四|某公司|集团|"
                                  "\"crm.example.com\"|\"主页\"|\"备注\")"),
                        calls.end());
+         }},
+        {"SpacedCallerInformationAnswerKeepsItsValuesWhole",
+         {},
+         true,
+         {{"ring", {"2,1,"}},
+          {"cid 075526261234", {"3,0,075526261234|2|广东深圳"}},
+          {std::string("answer ") + kSpacedAnswer, {std::string("4,0,") + kSpacedAnswer}},
+          {"off", {"6,0,{G}|{G}_1001_075526261234" + kRec + "1.mp3", "10,1,075526261234|{G}"}},
+          {"on", {"7,1,"}}},
+         [](AgentHarness& h) {
+             const auto calls = h.TakeWindowCalls();
+             EXPECT_NE(
+                 std::find(calls.begin(), calls.end(),
+                           "ShowCallerInfo(075526261234|广东深圳|李四|星河贸易, \"南山\" 分部|集团|"
+                           "\"crm.example.com\"|\"主页\"|\"备注, 二\")"),
+                 calls.end());
+             ASSERT_EQ(h.uploads->talkLogs.size(), 1u);
+             const TTalkInfo& t = h.uploads->talkLogs[0];
+             EXPECT_EQ(t.CompanyName, "星河贸易, \"南山\" 分部");
+             EXPECT_EQ(t.ClientName, "李四");
+             EXPECT_EQ(t.Province, "广东");
          }},
         {"EmptyCallerInformationAnswerClearsTheDetails",
          {},

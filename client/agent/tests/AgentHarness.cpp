@@ -78,6 +78,7 @@ class RecordingCallLog : public ICallLogSink {
     explicit RecordingCallLog(std::shared_ptr<UploadRecord> r) : r_(std::move(r)) {}
     ~RecordingCallLog() override { ++r_->workersDestroyed; }
     void SubmitTalkLog(const TTalkInfo& info) override { r_->talkLogs.push_back(info); }
+    bool RecordsOnDisk() override { return r_->recordsOnDisk; }
 
   private:
     std::shared_ptr<UploadRecord> r_;
@@ -88,6 +89,7 @@ class RecordingVocFiles : public IVocFileSink {
     explicit RecordingVocFiles(std::shared_ptr<UploadRecord> r) : r_(std::move(r)) {}
     ~RecordingVocFiles() override { ++r_->workersDestroyed; }
     void SubmitVocFile(const TVocFileInfo& info) override { r_->vocFiles.push_back(info); }
+    bool RecordsOnDisk() override { return r_->recordsOnDisk; }
 
   private:
     std::shared_ptr<UploadRecord> r_;

@@ -33,6 +33,7 @@ struct UploadRecord {
     int callLogWorkersCreated = 0;
     int vocFileWorkersCreated = 0;
     int workersDestroyed = 0;
+    bool recordsOnDisk = true;  // what the workers answer to RecordsOnDisk
 };
 
 class AgentHarness {

@@ -4,12 +4,16 @@
 #include <QClipboard>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "client/callwindows/windows/CallPictures.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/ForceForeground.h"
+#include "platform/qt/QtPeriodicTimer.h"
 
 namespace {
 
@@ -36,13 +40,33 @@ QToolButton* NewToolButton(QWidget* parent, const char* name, const QIcon& icon,
     return button;
 }
 
+// The pad dials through the agent, on the agent's line.
+CalloutPresenter::Ports PadPorts(TRodiZerad& agent, platform::MessageLoop& loop) {
+    CalloutPresenter::Ports ports;
+    ports.send = [&agent](const std::string& digits) { return agent.SendDigits(digits); };
+    ports.notice = [](const std::string& text) { platform::ShowMessageBox(text, "拨号盘"); };
+    ports.autoDialTimer = std::make_unique<platform::QtPeriodicTimer>();
+    ports.loop = &loop;
+    ports.rules = [&agent] { return agent.Rules(); };
+    ports.line = [&agent] {
+        if (agent.LineType != 1)
+            return TDialLine{};
+        return TDialLine{agent.PrefixDTMF, static_cast<std::size_t>(std::max(agent.ExtNoLen, 0))};
+    };
+    ports.lineInUse = [&agent] {
+        return agent.LineState == TRodiZerad::kStateTalking ||
+               agent.LineState == TRodiZerad::kStateDialExtension || !agent.Digits.empty();
+    };
+    return ports;
+}
+
 }  // namespace
 
 TfmCallout::TfmCallout(TRodiZerad& agent, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      presenter_([&agent](const std::string& digits) { return agent.SendDigits(digits); },
-                 [](const std::string& text) { platform::ShowMessageBox(text, "拨号盘"); }) {
+      loop_(this),
+      presenter_(PadPorts(agent, loop_)) {
     setObjectName("fmCallout");
     setWindowTitle("拨号盘");
     setWindowIcon(callpictures::PadIcon());
@@ -141,6 +165,11 @@ void TfmCallout::ShowPad() {
     eTelNo->setFocus();
 }
 
+void TfmCallout::DialHandedOver(const std::string& number) {
+    presenter_.DialHandedOver(number);
+    ShowPad();
+}
+
 void TfmCallout::HandleAgentEvent(int MyEvt, int iParam, const std::string& sParam) {
     presenter_.HandleAgentEvent(MyEvt, iParam, sParam);
 }
@@ -157,6 +186,7 @@ void TfmCallout::Render() {
                                              static_cast<qsizetype>(presenter_.number().size()));
     if (eTelNo->text() != number)
         eTelNo->setText(number);
+    ShowSentPart();
 
     const bool expanded = presenter_.expanded();
     keypad->setVisible(expanded);
@@ -165,6 +195,23 @@ void TfmCallout::Render() {
     tbHide->setVisible(expanded);
     tbShow->setVisible(!expanded);
     setFixedSize(kClientWidth, presenter_.height());
+}
+
+void TfmCallout::ShowSentPart() {
+    const std::string& number = presenter_.number();
+    const std::string sent = number.substr(0, presenter_.sentLength());
+    const int sentChars = static_cast<int>(
+        QString::fromUtf8(sent.data(), static_cast<qsizetype>(sent.size())).size());
+    eTelNo->setToolTip(sent.empty() ? QString() : "已拨出: " + QString::fromStdString(sent));
+    // A format for a span of the field's text, as an input method sets it.
+    QTextCharFormat format;
+    format.setForeground(QColor(0, 128, 0));
+    QList<QInputMethodEvent::Attribute> spans;
+    if (sentChars > 0)
+        spans << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat,
+                                              -eTelNo->cursorPosition(), sentChars, format);
+    QInputMethodEvent event(QString(), spans);
+    QCoreApplication::sendEvent(eTelNo, &event);
 }
 
 bool TfmCallout::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 // The dial pad: a number field with "拨 号", the telephone's hook picture and
-// twelve keys that fold away. It dials through the agent while off-hook.
+// twelve keys that fold away. It dials through the agent while off-hook; the
+// digits that have gone out show in green and stay.
 #pragma once
 
 #include <QLabel>
@@ -11,6 +12,7 @@
 
 #include "client/agent/TRodiZerad.h"
 #include "client/callwindows/CalloutPresenter.h"
+#include "platform/qt/QtMessageLoop.h"
 
 class TfmCallout : public QWidget {
   public:
@@ -22,6 +24,8 @@ class TfmCallout : public QWidget {
     void HandleAgentEvent(int MyEvt, int iParam, const std::string& sParam);
     void SetHook(bool offHook) { presenter_.SetHook(offHook); }
     void SetExpanded(bool expanded) { presenter_.SetExpanded(expanded); }
+    // A number from a tel: link or the desktop (see CalloutPresenter::DialHandedOver).
+    void DialHandedOver(const std::string& number);
 
     CalloutPresenter& presenter() { return presenter_; }
 
@@ -34,6 +38,9 @@ class TfmCallout : public QWidget {
     // The keyboard as on the pad; false for keys left to the widget.
     bool HandleKey(QKeyEvent* key);
 
+    void ShowSentPart();
+
+    platform::QtMessageLoop loop_;  // before the presenter, which posts to it
     CalloutPresenter presenter_;
     QLabel* ImgOnHook = nullptr;
     QLabel* imgOffhook = nullptr;

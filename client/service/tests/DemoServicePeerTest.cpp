@@ -76,7 +76,10 @@ TEST_F(DemoServicePeerTest, CallLogsArriveInOrderThroughFailures) {
         EXPECT_EQ(logs[i].voiceUri, "rec" + std::to_string(i + 1) + ".mp3");
     }
     loop.processPending();
-    EXPECT_EQ(logCount("<ERROR> 上传话单POST失败 <"), 3) << allLog();
+    // Two 500s in a row are one run of failures, the dropped connection another.
+    EXPECT_EQ(logCount("<ERROR> 上传话单POST失败 <500>"), 1) << allLog();
+    EXPECT_EQ(logCount("<ERROR> 上传话单POST失败 <-1>"), 1) << allLog();
+    EXPECT_EQ(logCount("<WARN> 失败已结束"), 2) << allLog();
 }
 
 TEST_F(DemoServicePeerTest, RecordingsAreStoredByteForByte) {
@@ -106,5 +109,18 @@ TEST_F(DemoServicePeerTest, CallerInformationOfAKnownNumber) {
     const std::string answer = messages(WM_TRD_CALLERINFO)[0].text;
     EXPECT_EQ(GetJsonField(answer, "State"), "1000") << answer;
     EXPECT_FALSE(GetJsonField(answer, "City").empty()) << answer;
+    EXPECT_TRUE(WaitForOneShotWorkers(5000));
+}
+
+TEST_F(DemoServicePeerTest, CallerInformationAsIndentedJson) {
+    service->database().setSetting("CallerInfoJson", "spaced");
+    TTrdGetCallerInfo("127.0.0.1", service->port(), 8001, "13800138000", 4, window->handle());
+    ASSERT_TRUE(runUntil([&] { return messages(WM_TRD_CALLERINFO).size() == 1; }));
+    const std::string answer = messages(WM_TRD_CALLERINFO)[0].text;
+    ASSERT_NE(answer.find("\"State\": 1000"), std::string::npos) << answer;
+    EXPECT_EQ(GetJsonField(answer, "State"), "1000") << answer;
+    EXPECT_EQ(JsonFieldText(GetJsonField(answer, "Province")), "广东") << answer;
+    EXPECT_EQ(JsonFieldText(GetJsonField(answer, "CompanyName")), "深圳星河贸易有限公司");
+    EXPECT_EQ(JsonFieldText(GetJsonField(answer, "sNote")), "VIP客户");
     EXPECT_TRUE(WaitForOneShotWorkers(5000));
 }

@@ -2,9 +2,13 @@
 // the queue files.
 #include <gtest/gtest.h>
 
+#include "client/service/PersistentQueue.h"
 #include "client/service/QueueFileXml.h"
+#include "client/service/QueuedCalls.h"
 #include "client/service/RecordFields.h"
 #include "client/service/RecordJournal.h"
+#include "client/service/TTrdUploadTalkLog.h"
+#include "client/service/TTrdUploadVocFile.h"
 #include "client/service/tests/UploadTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -54,7 +58,37 @@ TEST(QueueFormatTest, JournalReplaySkipsDamagedLinesAndDeliveredRecords) {
     EXPECT_EQ(replay.pending[1].payload, "four");
     EXPECT_EQ(replay.damagedLines, 3);
     EXPECT_EQ(replay.maxId, 4u);
+    ASSERT_EQ(replay.delivered.size(), 1u);
+    EXPECT_EQ(replay.delivered[0].payload, "<Field a=\"1\"/>");
+    const TJournalReplay latest = TRecordJournal::Replay(path, TJournalReplayKeeps::LatestAdded);
+    ASSERT_EQ(latest.pending.size(), 2u);
+    EXPECT_EQ(latest.pending[1].payload, "four again");
     EXPECT_FALSE(TRecordJournal::Replay(dir.file("missing")).opened);
+}
+
+// What the queues' files name, delivered records in the journal included, and
+// a delivered record stays there until the next submission.
+TEST(QueueFormatTest, QueuedCallsAreReadFromJournalsAndQueueFiles) {
+    testsupport::TempDir dir;
+    const std::string folder = dir.path() + "/";
+    TPersistentQueue<TTalkInfo> queue(
+        folder + kCallLogJournalFile, folder + kCallLogQueueFile,
+        [](const TTalkInfo& t) { return FieldToXmlText(TalkInfoAttributes(t)); });
+    std::string error;
+    ASSERT_TRUE(queue.Start({}, false, 0, error)) << error;
+    TTalkInfo first = servicetest::MakeTalk(1), second = servicetest::MakeTalk(2);
+    first.guidVocID = "{SENT}";
+    second.guidVocID = "{WAITING}";
+    ASSERT_TRUE(queue.Submit(first, error) && queue.Submit(second, error)) << error;
+    queue.PopFront();
+    EXPECT_TRUE(queue.SyncToDisk());
+    std::string fileError;
+    ASSERT_TRUE(SaveQueueFile(folder + kVocQueueFile, kVocRoot,
+                              {VocFileInfoAttributes({1001, "{SAVED}", "/x.mp3"})}, fileError));
+    const TQueuedCalls queued = ReadQueuedCalls(folder);
+    EXPECT_EQ(queued.callLogs, (std::set<std::string>{"{SENT}", "{WAITING}"}));
+    EXPECT_EQ(queued.recordings, (std::set<std::string>{"{SAVED}"}));
+    EXPECT_TRUE(ReadQueuedCalls(folder + "none/").callLogs.empty());
 }
 
 TEST(QueueFormatTest, DateTimeTextsOfTheQueueFiles) {

@@ -4,9 +4,16 @@
 //
 // Usage: service_figures [data folder parent [sync]]   (default: the temp folder)
 // With a second argument it also measures submits that flush the device themselves.
+//        service_figures outage [SECONDS]   (default 120)
+// Both workers, as the client sets them, against a service that refuses every
+// call log and recording for SECONDS: the log lines and bytes they write, and
+// what that makes for an hour of outage.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -14,9 +21,13 @@
 
 #include "client/service/TTrdUploadTalkLog.h"
 #include "client/service/TTrdUploadVocFile.h"
+#include "client/service/WindowMessages.h"
+#include "client/service/WorkerShared.h"
 #include "client/service/tests/LoopbackHttpServer.h"
 #include "client/service/tests/UploadTestSupport.h"
 #include "client/shell/Configuration.h"
+#include "platform/ManualMessageLoop.h"
+#include "platform/MessageTarget.h"
 #include "tests/support/TempDir.h"
 
 using namespace servicetest;
@@ -138,9 +149,78 @@ void UploadPeakMemory(const std::string& folder) {
         peak - before);
 }
 
+// One line of the log file: "[mm-dd hh:nn:ss:zzz] ", the line, a line break.
+constexpr std::size_t kLineFrame = 21 + 1;
+
+int OutageLog(int seconds) {
+    testsupport::TempDir dir;
+    SetDataFolder(dir.folder());
+    platform::ManualMessageLoop loop;
+    std::vector<std::string> lines;
+    platform::MessageTarget window(loop, [&](platform::Message& m) {
+        if (m.number == WM_TRD_LOG)
+            lines.push_back(m.text());
+    });
+    SetMessageWindow(window.handle());
+
+    std::atomic<bool> failing{true};
+    TLoopbackHttpServer server;
+    server.setResponder([&](const TReceivedRequest&) {
+        return failing ? TReply{500, ""} : TReply{200, "{\"State\":1000}"};
+    });
+    TUploadWorkerOptions options;  // the client's delays
+    options.host = server.host();
+    options.port = server.port();
+    auto callLogs = std::make_unique<TTrdUploadTalkLog>(options);
+    auto recordings = std::make_unique<TTrdUploadVocFile>(options);
+    std::filesystem::create_directories(dir.file("VocFile"));
+    testsupport::WriteFile(dir.file("VocFile/a.mp3"), std::string(100000, 'x'));
+    callLogs->SubmitTalkLog(MakeTalk(1));
+    recordings->SubmitVocFile({8001, "{G-1}", dir.file("VocFile/a.mp3")});
+    const std::size_t before = lines.size();
+    loop.runUntil([] { return false; }, std::chrono::seconds(seconds));
+    const std::size_t requests = server.requestCount();
+    failing = false;
+    loop.runUntil([&] { return callLogs->QueueLength() == 0 && recordings->QueueLength() == 0; },
+                  std::chrono::seconds(60));
+    loop.runUntil([] { return false; }, std::chrono::milliseconds(200));
+    callLogs.reset();
+    recordings.reset();
+    loop.processPending();
+    SetMessageWindow(0);
+
+    std::size_t failureLines = 0, failureBytes = 0, countLines = 0, countBytes = 0;
+    for (std::size_t i = before; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.rfind("<MSG> ", 0) == 0)
+            continue;  // the successes at the end, only with EnableLog
+        ++failureLines;
+        failureBytes += line.size() + kLineFrame;
+        if (line.find("仍然失败") != std::string::npos) {
+            ++countLines;
+            countBytes += line.size() + kLineFrame;
+        }
+        std::printf("  %s\n", line.c_str());
+    }
+    const double scale = 3600.0 / seconds;
+    std::printf(
+        "outage of %d s, both workers: %zu requests; %zu failure lines, %zu bytes "
+        "(%zu of them count lines, %zu bytes)\n",
+        seconds, requests, failureLines, failureBytes, countLines, countBytes);
+    std::printf(
+        "an hour of outage: about %.0f lines, %.1f kB (start and end lines once, the "
+        "count lines at the same rate)\n",
+        (failureLines - countLines) + countLines * scale,
+        ((failureBytes - countBytes) + countBytes * scale) / 1000.0);
+    SetDataFolder("");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "outage")
+        return OutageLog(argc > 2 ? std::max(1, std::atoi(argv[2])) : 120);
     const std::string parent = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
     auto folderIn = [&](const char* name) {
         const std::string f = parent + "/service-figures-" + name + "/";

@@ -139,29 +139,83 @@ TEST(HttpRequestTest, AUrlThatCannotBeSentFailsWithoutTheSendPrefix) {
     EXPECT_NE(r.text.rfind("xmlHttp-Send异常:", 0), 0u) << r.text;
 }
 
-TEST(GetJsonFieldTest, TakesTheRawTextOfOneKey) {
+TEST(GetJsonFieldTest, TakesTheRawTextOfOneTopLevelKey) {
     struct Case {
         std::string answer, key, expected;
     };
     const Case cases[] = {
+        // Compact, as the service writes it: strings keep their quotes.
         {R"({"State":1000,"GUID":"ab12"})", "State", "1000"},
         {R"({"State":1000,"GUID":"ab12"})", "GUID", "\"ab12\""},
         {R"({"a":1,"b":22})", "b", "22"},
-        {"{\"a\":1,\"b\":22}\r\n", "b", "22}\r"},
-        {R"({"name":"Lee, Ann","x":1})", "name", "\"Lee"},
-        {R"({"o":{"p":1,"q":2}})", "o", "{\"p\":1"},
-        {R"({"sNote":"see "State":5","State":1000})", "State", "5\""},
-        {R"({"State": 1000})", "State", " 1000"},
+        {"{\"a\":1,\"b\":22}\r\n", "b", "22"},
+        // Ordinary JSON: whitespace around keys, colons, values and commas.
+        {R"({"State": 1000})", "State", "1000"},
+        {"{\n  \"State\" : 1000 ,\n  \"City\" :\t\"深圳\"\n}\n", "City", "\"深圳\""},
+        {"\xEF\xBB\xBF {\"State\":1000}", "State", "1000"},
+        // Strings whole: commas, escaped quotes, backslashes, \u escapes, Chinese.
+        {R"({"name":"Lee, Ann","x":1})", "name", "\"Lee, Ann\""},
+        {R"({"CompanyName": "星河贸易, 有限公司", "City": "深圳"})", "CompanyName",
+         "\"星河贸易, 有限公司\""},
+        {R"({"n":"say \"hi\", \\ ok","x":1})", "n", R"("say \"hi\", \\ ok")"},
+        {R"({"p":"\u5e7f\u4e1c","x":1})", "p", R"("\u5e7f\u4e1c")"},
+        // Nested values whole; a key inside one, or inside a string, is not a member.
+        {R"({"o":{"p":1,"q":[2,3]},"r":4})", "o", R"({"p":1,"q":[2,3]})"},
+        {R"({"o":{"State":5},"State":1000})", "State", "1000"},
+        {R"({"sNote":"see \"State\":5","State":1000})", "State", "1000"},
+        {R"({"a":[1,{"b":"]"}],"b":true})", "b", "true"},
+        {R"({"a":null})", "a", "null"},
+        {R"({"\u0053tate":7})", "State", "7"},
+        {R"({"a":1,"a":2})", "a", "1"},
+        // Missing keys: case-sensitive, empty answers, no object.
         {R"({"GUID":"x"})", "Guid", ""},
         {"", "State", ""},
+        {"{}", "State", ""},
         {"ab", "State", ""},
         {R"("State":7)", "State", ""},
-        {std::string("\x01\"State\":1\xff", 11), "State", "1"},
+        {std::string("\x01\"State\":1\xff", 11), "State", ""},
+        // Truncated or malformed: members before the break still count.
         {R"({"State":)", "State", ""},
+        {R"({"State":1000,"GUID":"ab)", "State", "1000"},
+        {R"({"State":1000,"GUID":"ab)", "GUID", ""},
+        {R"({"State":10)", "State", ""},
+        {R"({"o":{"p":1)", "o", ""},
+        {R"({"sNote":"see "State":5","State":1000})", "State", ""},
+        {R"({"a":tru})", "a", ""},
+        {R"({"a":"\x"})", "a", ""},
+        {std::string(200, '[') + "]", "a", ""},
+        {R"({"a":)" + std::string(100, '[') + std::string(100, ']') + "}", "a", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetJsonField(c.answer, c.key), c.expected) << c.answer << " / " << c.key;
     }
+}
+
+TEST(GetJsonFieldTest, JsonFieldTextDecodesStringValues) {
+    struct Case {
+        std::string raw, expected;
+    };
+    const Case cases[] = {
+        {R"("ab12")", "ab12"},
+        {R"("星河贸易, 有限公司")", "星河贸易, 有限公司"},
+        {R"("say \"hi\", \\ \/ \t")", "say \"hi\", \\ / \t"},
+        {R"("\u5e7f\u4e1c")", "广东"},
+        {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+        {R"("\ud83d x")", "\xEF\xBF\xBD x"},
+        {R"("a\u0000b")",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"1000", "1000"},
+        {"null", ""},
+        {"", ""},
+        {R"({"p":1})", R"({"p":1})"},
+        // No complete string: as it is.
+        {"\"", "\""},
+        {R"("ab)", R"("ab)"},
+        {R"("a"b")", R"("a"b")"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JsonFieldText(c.raw), c.expected) << c.raw;
 }
 
 TEST(Md5HexTest, UpperCaseDigestOfTheBytes) {

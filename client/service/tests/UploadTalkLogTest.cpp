@@ -161,7 +161,9 @@ TEST_F(UploadTalkLogTest, WhichAnswersCountAsDelivered) {
         loop.processPending();
         if (c.retried) {
             EXPECT_EQ(Numbers(s), (std::vector<std::string>{"n1", "n1", "n1", "n2"}));
-            EXPECT_EQ(logCount("<ERROR> 上传话单POST失败 <"), 2) << allLog();
+            // Two identical failures: the first is logged, then the end of the run.
+            EXPECT_EQ(logCount("<ERROR> 上传话单POST失败 <"), 1) << allLog();
+            EXPECT_EQ(logCount("<WARN> 失败已结束 (共 2 次"), 1) << allLog();
         } else {
             EXPECT_EQ(Numbers(s), (std::vector<std::string>{"n1", "n2"}));
         }

@@ -17,6 +17,7 @@ inline TUploadWorkerOptions FastOptions(int port) {
     o.timeouts = {1000, 1000};
     o.idlePollMs = 10;
     o.retryDelayMs = 20;
+    o.maxRetryDelayMs = 200;
     o.persistRetryMs = 50;
     return o;
 }

@@ -141,7 +141,8 @@ TEST_F(UploadVocFileTest, FailedUploadsAreRetriedInOrder) {
         }
         EXPECT_NE(requests[3].body.find(second.locFile), std::string::npos);
         loop.processPending();
-        EXPECT_EQ(logCount("<ERROR> 上传语音文件异常-10:"), 2) << allLog();
+        EXPECT_EQ(logCount("<ERROR> 上传语音文件异常-10:"), 1) << allLog();
+        EXPECT_EQ(logCount("<WARN> 失败已结束 (共 2 次,"), 1) << allLog();
     }
 }
 

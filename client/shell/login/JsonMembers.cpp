@@ -25,6 +25,11 @@ bool ReadInt(const nlohmann::json& object, const char* key, int& out) {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_number_integer())
         return false;
+    // Read as a signed number, one beyond the signed range would wrap to a negative value.
+    if (it->is_number_unsigned() &&
+        it->get<unsigned long long>() >
+            static_cast<unsigned long long>(std::numeric_limits<int>::max()))
+        return false;
     const auto v = it->get<long long>();
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
         return false;

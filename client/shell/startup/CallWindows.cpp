@@ -7,13 +7,21 @@ TCallWindows::TCallWindows(TRodiZerad& agent) : agent_(agent) {}
 
 TCallWindows::~TCallWindows() = default;
 
-void TCallWindows::OpenDialPad() {
+TfmCallout& TCallWindows::Pad() {
     if (!pad_) {
         pad_ = std::make_unique<TfmCallout>(agent_);
         // The line may be off-hook already when the pad first opens.
         pad_->SetHook(agent_.IsOffHook());
     }
-    pad_->ShowPad();
+    return *pad_;
+}
+
+void TCallWindows::OpenDialPad() {
+    Pad().ShowPad();
+}
+
+void TCallWindows::DialHandedOver(const std::string& number) {
+    Pad().DialHandedOver(number);
 }
 
 void TCallWindows::OpenPhoneSimulator(const webhost::TSimulatorAnchor& anchor) {

@@ -21,12 +21,16 @@ class TCallWindows {
 
     // The logo of the main window.
     void OpenDialPad();
+    // A number from a page's telephone link or the desktop: the pad shows it and dials.
+    void DialHandedOver(const std::string& number);
     // "电话模拟器": beside the main window, within the screen.
     void OpenPhoneSimulator(const webhost::TSimulatorAnchor& anchor);
     // Every agent event, after the main window handled it.
     void HandleAgentEvent(int MyEvt, int iParam, const std::string& sParam);
 
   private:
+    TfmCallout& Pad();
+
     TRodiZerad& agent_;
     std::unique_ptr<TfmCallout> pad_;
     std::unique_ptr<TfmDemo> simulator_;

@@ -16,6 +16,11 @@ void TMainWindow::Exit() {
         container->Presenter().Exit();
 }
 
+void TMainWindow::RequestDial(const std::string& number) {
+    if (container)
+        container->Presenter().RequestDial(number);
+}
+
 TMainWindow CreateMainWindow(TRodiZerad& agent, IShellActions& shell, platform::MessageLoop& loop,
                              std::function<void()> closeAgent) {
     webhost::TMainWindowDeps deps;
@@ -34,6 +39,9 @@ TMainWindow CreateMainWindow(TRodiZerad& agent, IShellActions& shell, platform::
     webhost::MainWindowPresenter& presenter = result.container->Presenter();
     TCallWindows* calls = result.callWindows.get();
     presenter.OnDialPadRequested = [calls] { calls->OpenDialPad(); };
+    presenter.OnDialRequested = [calls](const std::string& number) {
+        calls->DialHandedOver(number);
+    };
     presenter.OnPhoneSimulatorRequested = [calls](const webhost::TSimulatorAnchor& anchor) {
         calls->OpenPhoneSimulator(anchor);
     };

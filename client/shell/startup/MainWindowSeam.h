@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "client/agent/TRodiZerad.h"
 #include "client/shell/IMainWindow.h"
@@ -29,6 +30,8 @@ struct TMainWindow {
 
     // "退出": the main window's exit sequence (runs once).
     void Exit();
+    // A number to dial from the desktop; it waits for the sign-in.
+    void RequestDial(const std::string& number);
 };
 
 // `closeAgent` shuts the agent down in order; the exit sequence calls it.

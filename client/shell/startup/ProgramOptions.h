@@ -2,16 +2,20 @@
 // its command line, the display platform and the browser sandbox.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 struct TProgramOptions {
     bool help = false;
     bool version = false;
-    std::string error;  // an unknown option
+    // A number to dial: "tel:NUMBER", "callto:NUMBER" or "--dial NUMBER".
+    std::optional<std::string> dial;
+    std::string error;  // an unknown option or a number that cannot be handed over
 };
 
-// --help/-h and --version/-V; Qt's own options (-platform ...) pass through.
+// --help/-h, --version/-V and a number to dial; Qt's own options (-platform ...)
+// pass through.
 TProgramOptions ParseProgramOptions(const std::vector<std::string>& args);
 std::string UsageText();
 

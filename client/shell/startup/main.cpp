@@ -27,6 +27,9 @@
 
 namespace {
 
+// A later start hands the running client a number to dial (text: the number).
+constexpr unsigned WM_DIAL_NUMBER = WM_SHOW_MAIN + 1;
+
 // For the start-up timing program and the program's tests: with
 // QUORVEL_REPORT_SHOWN set, a line on standard output when the login window has
 // been shown and another when the main window has taken over; with the value
@@ -80,10 +83,16 @@ int main(int argc, char** argv) {
         MustDisableBrowserSandbox(geteuid(), std::getenv("QTWEBENGINE_DISABLE_SANDBOX"));
     if (sandboxOff)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    // A second start asks the first to come forward and ends: no window, no log.
+    // A second start asks the first to come forward, or hands it the number to dial, and
+    // ends: no window, no log.
     platform::TSingleInstance guard;
-    if (guard.Claim() == platform::TSingleInstance::Outcome::OtherRunning)
-        return 0;
+    if (guard.Claim(1000, options.dial.value_or(std::string())) ==
+        platform::TSingleInstance::Outcome::OtherRunning) {
+        if (!options.dial || guard.answered())
+            return 0;
+        std::cerr << "quorvel: 正在运行的客户端没有应答，号码 " << *options.dial << " 未交出\n";
+        return 1;
+    }
 
     webhost::PrepareBrowserEngine();  // the "dcef" scheme, before the application object
     QApplication app(argc, argv);
@@ -126,9 +135,15 @@ int main(int argc, char** argv) {
             composition.Shutdown();
         };
 
-        platform::MessageTarget secondStart(loop,
-                                            [&](platform::Message&) { shell.BringForward(); });
-        guard.Listen(secondStart.handle(), WM_SHOW_MAIN);
+        platform::MessageTarget secondStart(loop, [&](platform::Message& m) {
+            if (m.number == WM_DIAL_NUMBER)
+                main.RequestDial(m.text());
+            else
+                shell.BringForward();
+        });
+        guard.Listen(secondStart.handle(), WM_SHOW_MAIN, WM_DIAL_NUMBER);
+        if (options.dial)
+            main.RequestDial(*options.dial);  // waits for the sign-in
         TerminationSignals terminationSignals([&] {
             LogRun("收到结束信号");
             shell.ExitProgram();

@@ -90,16 +90,8 @@ class MainWindowPresenterTest : public ::testing::Test {
 
     void Create() {
         presenter_.reset();
-        TMainWindowDeps deps;
-        deps.agent = &agent_;
+        TMainWindowDeps deps = testing::TestWindowDeps(agent_, loop_, clock_, timer_);
         deps.shell = &shell_;
-        deps.loop = &loop_;
-        deps.clock = &clock_;
-        deps.createTimer = [this] {
-            auto timer = std::make_unique<platform::ManualTimer>();
-            timer_ = timer.get();
-            return timer;
-        };
         deps.closeAgent = [this] { steps_.push_back("close agent"); };
         shell_.steps = &steps_;
         presenter_ = std::make_unique<MainWindowPresenter>(std::move(deps), view_);
@@ -428,6 +420,18 @@ TEST_F(MainWindowPresenterTest, UnansweredCallsAndNetworkState) {
     EXPECT_EQ(view_.networkText, "    网络断开");
 }
 
+// The data folder has room (the test's own folder): only a failed recording warns.
+TEST_F(MainWindowPresenterTest, StatusBarWarnsOfFailedRecordingsOnce) {
+    timer_->tick();
+    EXPECT_EQ(view_.storageWarning, "");
+    Event(1, 19, "设备层启动录音失败");
+    Event(1, 19, "设备层启动录音失败");
+    EXPECT_EQ(view_.storageWarning, "录音失败,请检查磁盘空间");
+    EXPECT_EQ(box_->texts().size(), 1u);
+    Event(6, 0, "{G}|x.mp3");
+    EXPECT_EQ(view_.storageWarning, "");
+}
+
 TEST_F(MainWindowPresenterTest, ObserversSeeEveryEventAndAgentHooksAreSet) {
     std::vector<int> seen;
     presenter_->AddEventObserver([&](int e, int, const std::string&) { seen.push_back(e); });
@@ -470,6 +474,42 @@ TEST_F(MainWindowPresenterTest, MenuActionsReachTheShellTheAgentAndTheCallWindow
     presenter_->PrepareAppMenus();
     presenter_->OpenCompanyHome();
     EXPECT_EQ(view_.external, std::vector<std::string>{"http://127.0.0.1:8081/Home.aspx"});
+}
+
+TEST_F(MainWindowPresenterTest, TelephoneLinksOfEveryBrowserWaitForTheSignInAndOpenTheDialPad) {
+    std::vector<std::string> dialled;
+    presenter_->OnDialRequested = [&](const std::string& n) { dialled.push_back(n); };
+    // Before the sign-in has handed over, the latest number waits.
+    EXPECT_TRUE(view_.single.Navigate("tel:111"));
+    presenter_->RequestDial("+86 138 0013 8000");
+    EXPECT_TRUE(dialled.empty());
+    ASSERT_TRUE(presenter_->WaitingDial().has_value());
+    EXPECT_EQ(*presenter_->WaitingDial(), "+86 138 0013 8000");
+    SignIn();
+    EXPECT_EQ(dialled, std::vector<std::string>{"+86 138 0013 8000"});
+    EXPECT_FALSE(presenter_->WaitingDial().has_value());
+
+    // The main page or a menu page, and a call's pop-up: never followed, always dialled.
+    EXPECT_TRUE(view_.single.Navigate("tel:138-0013-8000"));
+    EXPECT_TRUE(view_.single.Navigate("callto://10086"));
+    EXPECT_TRUE(Pane(11).browser->Navigate("TEL:%2B86%2010%206234%205678"));
+    EXPECT_EQ(dialled, (std::vector<std::string>{"+86 138 0013 8000", "138-0013-8000", "10086",
+                                                 "+86 10 6234 5678"}));
+    EXPECT_NE(std::find(presenter_->LogView().begin(), presenter_->LogView().end(),
+                        "页面拨号链接: callto://10086"),
+              presenter_->LogView().end());
+    // Other addresses and commands are as before.
+    EXPECT_FALSE(view_.single.Navigate("http://127.0.0.1:8081/tel:1"));
+    PageReady(11);
+    EXPECT_TRUE(Pane(11).browser->Navigate("http://quorvel-bridge.invalid/ACTION?JSON=x"));
+    EXPECT_EQ(dialled.size(), 4u);
+
+    // Without a dial pad the request is logged, not lost silently.
+    presenter_->OnDialRequested = nullptr;
+    EXPECT_TRUE(view_.single.Navigate("tel:10000"));
+    EXPECT_NE(
+        testsupport::ReadFile(log_->currentFileName()).find("拨号盘不可用，号码 10000 未拨出"),
+        std::string::npos);
 }
 
 TEST_F(MainWindowPresenterTest, ExitRunsItsStepsInOrderAndDropsLaterEvents) {
@@ -517,6 +557,15 @@ TEST_F(MainWindowPresenterTest, BadEventTextsAreLoggedAndTheCallGoesOn) {
             EXPECT_EQ(script.rfind("onKTAEvent(", 0), 0u);
             EXPECT_TRUE(platform::IsValidUtf8(script));
         }
+}
+
+TEST_F(MainWindowPresenterTest, TheLogViewKeepsItsNewestLines) {
+    for (std::size_t i = 0; i < kLogViewLines + 10; ++i)
+        presenter_->AppendLogLine("line " + std::to_string(i));
+    ASSERT_EQ(presenter_->LogView().size(), kLogViewLines);
+    EXPECT_EQ(presenter_->LogView().front(), "line 10");
+    EXPECT_EQ(LastLine(), "line " + std::to_string(kLogViewLines + 9));
+    EXPECT_EQ(view_.logView.back(), LastLine()) << "every line still reaches the view";
 }
 
 }  // namespace

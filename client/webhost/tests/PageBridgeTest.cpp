@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/webhost/CallerNumber.h"
+#include "client/webhost/DialLink.h"
 #include "client/webhost/PageEvent.h"
 #include "client/webhost/SentinelCommand.h"
 
@@ -80,6 +81,8 @@ TEST(SentinelCommandTest, MalformedCommandsAreUnreadableWithAReason) {
         R"({"HandleID":1,"ActID":1.5,"sParam":""})",
         R"({"HandleID":1,"ActID":1,"sParam":3})",
         R"({"HandleID":99999999999,"ActID":1,"sParam":""})",
+        R"({"HandleID":18446744073709551615,"ActID":1,"sParam":""})",
+        R"({"HandleID":1,"ActID":18446744073709550616,"sParam":""})",
         R"({"HandleID":1,"ActID":1,"sParam":""})" + std::string("%zz%"),
         "%7B%22HandleID%22:1",
         "{\"HandleID\":1,\"ActID\":1,\"sParam\":\"\xff\"}",
@@ -104,6 +107,35 @@ TEST(SentinelCommandTest, OrdinaryAddressesAreNoCommands) {
               SentinelParse::NotSentinel);
     EXPECT_EQ(ParseSentinelUrl("http://QUORVEL-BRIDGE.INVALID/OTHER", command, reason),
               SentinelParse::NotSentinel);
+}
+
+TEST(DialLinkTest, TelAndCalltoAddressesGiveTheirNumber) {
+    struct Case {
+        const char* url;
+        const char* number;  // nullptr: no telephone link
+    } cases[] = {
+        {"tel:138-0013-8000", "138-0013-8000"},
+        {"TEL:+86%20755%202626%201234", "+86 755 2626 1234"},
+        {"tel:+86-10-6234-5678;ext=55", "+86-10-6234-5678"},
+        {"tel:10086?body=x", "10086"},
+        {"callto:13800138000", "13800138000"},
+        {"callto://+8613800138000", "+8613800138000"},
+        {"CallTo:%E7%94%B5%E8%AF%9D", "电话"},  // decoded; the dial pad refuses it
+        {"tel:", ""},
+        {"tel:100%", "100%"},
+        {"http://127.0.0.1:8081/tel:138", nullptr},
+        {"mailto:a@b.c", nullptr},
+        {"te", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const auto number = DialLinkNumber(c.url);
+        ASSERT_EQ(number.has_value(), c.number != nullptr);
+        if (number) {
+            EXPECT_EQ(*number, c.number);
+        }
+    }
 }
 
 TEST(CallerNumberTest, SplitsTheCallerNumberText) {
@@ -131,15 +163,17 @@ TEST(CallerNumberTest, SplitsTheCallerNumberText) {
     }
 }
 
-TEST(CallerNumberTest, ReadsFlatJsonValuesWithoutUnescaping) {
+TEST(CallerNumberTest, ReadsJsonStringValuesWhole) {
     const std::string answer = R"({"Province":"广东","City":"深圳","Corp":"移动, 分公司"})";
     EXPECT_EQ(GetJsonValue(answer, "Province"), "广东");
     EXPECT_EQ(GetJsonValue(answer, "City"), "深圳");
-    EXPECT_EQ(GetJsonValue(answer, "Corp"), "移动") << "a comma ends the value";
+    EXPECT_EQ(GetJsonValue(answer, "Corp"), "移动, 分公司");
+    EXPECT_EQ(GetJsonValue(R"({ "Province" : "\u5e7f\u4e1c" , "City": "深圳" })", "Province"),
+              "广东");
     EXPECT_EQ(GetJsonValue(answer, "Missing"), "");
     EXPECT_EQ(GetJsonValue("", "City"), "");
     EXPECT_EQ(GetJsonValue("{}", "City"), "");
-    EXPECT_EQ(GetJsonValue(R"({"City":"深\"圳"})", "City"), R"(深\"圳)");
+    EXPECT_EQ(GetJsonValue(R"({"City":"深\"圳"})", "City"), R"(深"圳)");
     EXPECT_EQ(TextBeforeBar("{G-1}|/x.mp3"), "{G-1}");
     EXPECT_EQ(TextBeforeBar("{G-1}"), "{G-1}");
 }

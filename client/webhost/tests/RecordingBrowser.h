@@ -8,6 +8,8 @@
 
 #include "client/webhost/IMainView.h"
 #include "client/webhost/IPopupHost.h"
+#include "client/webhost/MainWindowPresenter.h"
+#include "platform/PeriodicTimer.h"
 
 namespace webhost::testing {
 
@@ -67,6 +69,7 @@ class RecordingPopupHost : public IPopupHost {
   public:
     std::map<int, std::shared_ptr<PaneRecord>> panes;
     std::vector<std::string> logView;
+    std::vector<std::string> dialLinks;  // telephone links the pages followed
     bool showing = true;
 
     std::unique_ptr<IPopupPane> CreatePopupPane(int id) override {
@@ -77,8 +80,30 @@ class RecordingPopupHost : public IPopupHost {
     }
     bool IsMainWindowShowing() const override { return showing; }
     void AppendLogView(const std::string& line) override { logView.push_back(line); }
+    bool FollowDialLink(const std::string& url) override {
+        if (!url.starts_with("tel:"))
+            return false;
+        dialLinks.push_back(url);
+        return true;
+    }
     PaneRecord& Pane(int id) { return *panes.at(id); }
 };
+
+// The main window's dependencies in a test: the manual loop and clock, and a manual 100 ms
+// timer whose address goes to `timer` once the window has made it.
+inline TMainWindowDeps TestWindowDeps(TRodiZerad& agent, platform::MessageLoop& loop,
+                                      const platform::Clock& clock, platform::ManualTimer*& timer) {
+    TMainWindowDeps deps;
+    deps.agent = &agent;
+    deps.loop = &loop;
+    deps.clock = &clock;
+    deps.createTimer = [&timer] {
+        auto made = std::make_unique<platform::ManualTimer>();
+        timer = made.get();
+        return made;
+    };
+    return deps;
+}
 
 class RecordingMainView : public IMainView {
   public:
@@ -102,6 +127,7 @@ class RecordingMainView : public IMainView {
     int hoverChecks = 0;
     bool alertChecked = true;
     bool menusCleared = false;
+    std::string storageWarning;
     RecordingBrowser single;
     RecordingPopupHost popups;
 
@@ -130,6 +156,7 @@ class RecordingMainView : public IMainView {
         unansweredLines.push_back(line);
         unansweredLabel = label;
     }
+    void SetStorageWarning(const std::string& t) override { storageWarning = t; }
     void ShowView(MainView v) override { view = v; }
     void LoadSinglePage(const std::string& url) override { singleLoads.push_back(url); }
     IPopupBrowser& SingleBrowser() override { return single; }
@@ -150,6 +177,8 @@ class RecordingMainView : public IMainView {
         appliedSkins.push_back(name);
     }
     bool SystemAlertChecked() const override { return alertChecked; }
+    std::vector<TUploadQueueText> uploadQueues;  // every change shown
+    void ShowUploadQueue(const TUploadQueueText& queue) override { uploadQueues.push_back(queue); }
 };
 
 }  // namespace webhost::testing

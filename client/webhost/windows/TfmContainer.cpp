@@ -269,6 +269,8 @@ void TfmContainer::BuildViews(QWidget* parent) {
     Memo1 = new QPlainTextEdit(pnlSingle);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setMaximumBlockCount(static_cast<int>(kLogViewLines));
+    Memo1->setUndoRedoEnabled(false);  // appended lines are no edits to undo
     Memo1->hide();
     single->addWidget(Memo1);
     views_->addWidget(pnlSingle);
@@ -289,6 +291,16 @@ void TfmContainer::BuildStatusBar() {
     imgNetState->setFixedSize(16, 16);
     imgNetState->move(4, 1);
     bar->addWidget(pnlNetState);
+    lbStorageWarning = new QLabel(bar);
+    lbStorageWarning->setObjectName(QStringLiteral("lbStorageWarning"));
+    lbStorageWarning->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    lbStorageWarning->hide();
+    bar->addWidget(lbStorageWarning);
+    lbUploadQueue = new QLabel(bar);
+    lbUploadQueue->setObjectName(QStringLiteral("lbUploadQueue"));
+    lbUploadQueue->setStyleSheet(QStringLiteral("color:#a15c00;"));
+    lbUploadQueue->hide();
+    bar->addWidget(lbUploadQueue);
     lbUnanswered = new QLabel(QStringLiteral("未接来电"), bar);
     lbUnanswered->setObjectName(QStringLiteral("lbUnanswered"));
     lbUnanswered->setFixedWidth(80);
@@ -513,10 +525,26 @@ void TfmContainer::SetNetworkState(bool reachable, const std::string& text) {
     pnlNetState->setText(Q(text));
 }
 
+void TfmContainer::SetStorageWarning(const std::string& text) {
+    lbStorageWarning->setText(Q(text));
+    lbStorageWarning->setVisible(!text.empty());
+}
+
 void TfmContainer::AddUnansweredLine(const std::string& line, const std::string& label) {
     cbUnanswered->addItem(Q(line));
     cbUnanswered->setCurrentIndex(cbUnanswered->count() - 1);
     lbUnanswered->setText(Q(label));
+}
+
+void TfmContainer::ShowUploadQueue(const TUploadQueueText& queue) {
+    lbUploadQueue->setText(Q(queue.text));
+    lbUploadQueue->setVisible(queue.visible);
+    if (tray_ != nullptr) {
+        QString hint = QString::fromUtf8(kTrayHint);
+        if (queue.visible)
+            hint += QLatin1Char('\n') + Q(queue.text);
+        tray_->setToolTip(hint);
+    }
 }
 
 void TfmContainer::ShowView(MainView view) {

@@ -58,6 +58,8 @@ class TfmContainer : public QMainWindow, public IMainView {
     void SetDeviceStatus(const std::string& text) override;
     void SetNetworkState(bool reachable, const std::string& text) override;
     void AddUnansweredLine(const std::string& line, const std::string& label) override;
+    void SetStorageWarning(const std::string& text) override;
+    void ShowUploadQueue(const TUploadQueueText& queue) override;
     void ShowView(MainView view) override;
     void LoadSinglePage(const std::string& url) override;
     IPopupBrowser& SingleBrowser() override;
@@ -124,7 +126,9 @@ class TfmContainer : public QMainWindow, public IMainView {
     QLabel* pnlDeviceStatus = nullptr;
     QLabel* pnlNetState = nullptr;
     QLabel* imgNetState = nullptr;
+    QLabel* lbUploadQueue = nullptr;
     QLabel* lbUnanswered = nullptr;
+    QLabel* lbStorageWarning = nullptr;
     QComboBox* cbUnanswered = nullptr;
 
     QToolButton* btnSkin = nullptr;

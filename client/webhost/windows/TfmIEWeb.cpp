@@ -7,6 +7,7 @@
 #include <QPolygonF>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineHistory>
 
 #include "client/webhost/windows/WebEngineBrowser.h"
 
@@ -22,6 +23,9 @@ TfmIEWeb::TfmIEWeb(QWidget* parent)
     WebBrowser1 = new WebEngineBrowser(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     layout->addWidget(WebBrowser1);
+    // Every call plays another recording here: no page is kept for going back.
+    connect(WebBrowser1->page(), &QWebEnginePage::loadFinished, this,
+            [this] { WebBrowser1->page()->history()->clear(); });
     resize(406, 175);
     QPixmap icon(16, 16);
     icon.fill(Qt::transparent);

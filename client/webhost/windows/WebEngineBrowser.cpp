@@ -2,20 +2,43 @@
 
 #include <QPointer>
 #include <QUrl>
+#include <QWebEngineSettings>
 
 #include "client/shell/TxtLog.h"
+#include "client/webhost/DialLink.h"
 #include "client/webhost/windows/BrowserEngine.h"
 
 namespace webhost {
+namespace {
+
+// Schemes the engine shows itself; any other goes to the system's handler.
+bool EngineScheme(const QString& scheme) {
+    static const QStringList schemes = {"http", "https", "dcef", "about",     "data",
+                                        "blob", "file",  "qrc",  "filesystem"};
+    return schemes.contains(scheme, Qt::CaseInsensitive);
+}
+
+}  // namespace
 
 BridgePage::BridgePage(QWebEngineProfile* profile, IPopupBrowser& owner, QObject* parent)
-    : QWebEnginePage(profile, parent), owner_(owner) {}
+    : QWebEnginePage(profile, parent), owner_(owner) {
+    // Telephone links reach acceptNavigationRequest also when a script follows them.
+    settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+}
 
-bool BridgePage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
+bool BridgePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     // The engine percent-encodes the command's JSON; the parser decodes it once.
     const std::string text = url.toEncoded().toStdString();
     if (const auto handler = owner_.OnBeforeNavigate; handler && handler(text))
         return false;
+    if (DialLinkNumber(text)) {
+        LogWarn("电话链接没有拨号盘处理，不交给系统: " + text);
+        return false;
+    }
+    if (!EngineScheme(url.scheme()) && type != NavigationTypeLinkClicked) {
+        LogWarn("页面脚本打开的外部链接被拒绝: " + text);
+        return false;
+    }
     if (isMainFrame)
         if (const auto leaving = owner_.OnMainFrameNavigation)
             leaving(text);

@@ -1,5 +1,6 @@
 // An embedded browser on Qt WebEngine: the page catches every navigation for the page bridge,
-// scripts run in the main frame, and a dead renderer is reported.
+// scripts run in the main frame, and a dead renderer is reported. Telephone links are never
+// handed to the system, and a script may not open another external scheme.
 #pragma once
 
 #include <QWebEnginePage>

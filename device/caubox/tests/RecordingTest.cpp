@@ -120,6 +120,27 @@ TEST(CauBoxRecording, CarriesTheLinesSoundLoopedFromAnyWavFormat) {
     EXPECT_NEAR(CrossingsPerSecond(d.samples), 1200, 120) << "at its own pitch";
 }
 
+// What is on disk while the recording runs plays up to at most a second ago,
+// so a recording cut short by a crash of its process keeps its sound.
+TEST(CauBoxRecording, FileBeingRecordedPlaysUpToTheLastSecond) {
+    OpenBox box;
+    ASSERT_EQ(box.openResult(), UBOX_OK);
+    const std::string folder = MakeTempFolder("partial");
+    const std::string mp3 = folder + "/running.mp3";
+    const auto start = Clock::now();
+    ASSERT_EQ(ubox_record_file(box.handle(), mp3.c_str(), UBOX_FORMAT_MP3), UBOX_OK);
+    std::this_thread::sleep_for(3000ms);  // the recording's own length
+    const std::string copy = folder + "/copy.mp3";
+    std::filesystem::copy_file(mp3, copy);
+    const double ran = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(ubox_stop_record(box.handle()), UBOX_OK);
+    const Decoded d = DecodeWithMpg123(copy);
+    ASSERT_TRUE(d.ok);
+    EXPECT_GE(d.seconds, ran - 1.0);
+    EXPECT_LE(d.seconds, ran + 0.1);
+    RecordProperty("behind_ms", static_cast<int>((ran - d.seconds) * 1000));
+}
+
 TEST(CauBoxRecording, PlayedFileIsHeardAndEnds) {
     OpenBox box;
     ASSERT_EQ(box.openResult(), UBOX_OK);

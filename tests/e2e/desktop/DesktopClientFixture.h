@@ -17,8 +17,8 @@ class DesktopClientTest : public ::testing::Test, public DesktopSystem {
         : DesktopSystem(std::string(E2E_SCREENSHOTS) + "/" +
                         ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
-    void StartClient() {
-        const std::string error = DesktopSystem::StartClient();
+    void StartClient(const std::vector<std::string>& arguments = {}) {
+        const std::string error = DesktopSystem::StartClient(arguments);
         ASSERT_TRUE(error.empty()) << error;
     }
     void Ring(const std::string& number) { ASSERT_TRUE(DesktopSystem::Ring(number)); }

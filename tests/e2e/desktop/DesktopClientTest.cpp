@@ -182,8 +182,9 @@ TEST_F(DesktopClientTest, OutgoingCallDialledFromTheDialPad) {
     EXPECT_EQ(events[0].substr(0, 2), "2 ") << events[0];
     EXPECT_NE(events[0].find(R"("CALLTYPE":2)"), std::string::npos) << events[0];
     EXPECT_NE(events[0].find(R"("CALLERID":"13800138000")"), std::string::npos) << events[0];
+    // Typed off-hook, each digit went out once; Return sent nothing again.
     const ProgramResult status = RunToEnd({E2E_UBOXCTL, "-s", tmp_.file("box.sock"), "status"}, {});
-    EXPECT_NE(status.output.find("13800138000"), std::string::npos) << status.output;
+    EXPECT_NE(status.output.find(R"(dtmf_sent="13800138000")"), std::string::npos) << status.output;
     ASSERT_TRUE(Box({"onhook"}));
     ASSERT_TRUE(WaitForCallLogs(1)) << Diagnostics();
     EXPECT_EQ(service_->CallLogs()[0]["TalkType"], 2);

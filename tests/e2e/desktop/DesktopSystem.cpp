@@ -53,9 +53,11 @@ DesktopSystem::~DesktopSystem() {
     display_.reset();
 }
 
-std::unique_ptr<SpawnedProcess> DesktopSystem::LaunchClient(const std::string& outputName) {
-    return std::make_unique<SpawnedProcess>(std::vector<std::string>{E2E_QUORVEL}, env_,
-                                            tmp_.file(outputName));
+std::unique_ptr<SpawnedProcess> DesktopSystem::LaunchClient(
+    const std::string& outputName, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {E2E_QUORVEL};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return std::make_unique<SpawnedProcess>(argv, env_, tmp_.file(outputName));
 }
 
 void DesktopSystem::WriteSettings() {
@@ -72,10 +74,10 @@ void DesktopSystem::WriteSettings() {
     }
 }
 
-std::string DesktopSystem::StartClient() {
+std::string DesktopSystem::StartClient(const std::vector<std::string>& arguments) {
     WriteSettings();
     const std::size_t popupsBefore = service_->TargetsContaining("/Modules/CallPopup.aspx").size();
-    client_ = LaunchClient("quorvel.out");
+    client_ = LaunchClient("quorvel.out", arguments);
     // Signed in: the first pop-up page was loaded and asked for its options.
     const bool signedIn = WaitFor(
         [&] {

@@ -30,10 +30,11 @@ class DesktopSystem {
 
     // The client's RodiZerad.ini as after a first run, with settings_; kept when it exists.
     void WriteSettings();
-    // Starts quorvel and waits until it has signed in and its first pop-up page is
-    // ready; empty, or what went wrong.
-    std::string StartClient();
-    std::unique_ptr<SpawnedProcess> LaunchClient(const std::string& outputName);
+    // Starts quorvel (with `arguments`) and waits until it has signed in and its first pop-up
+    // page is ready; empty, or what went wrong.
+    std::string StartClient(const std::vector<std::string>& arguments = {});
+    std::unique_ptr<SpawnedProcess> LaunchClient(const std::string& outputName,
+                                                 const std::vector<std::string>& arguments = {});
     // One command to the virtual box; true when uboxctl accepted it.
     bool Box(const std::vector<std::string>& command);
     // A ring with a caller number, as the exchange sends it; false when the box refused.

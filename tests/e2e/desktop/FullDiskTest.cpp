@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DesktopClientFixture.h"
+#include "tests/support/TextCount.h"
 
 using namespace std::chrono_literals;
 
@@ -61,13 +62,17 @@ TEST_F(FullDiskTest, CallsOnAFullDataFolderLoseNoRecord) {
     AnsweredCall("13800138000");
     ASSERT_TRUE(WaitForCallLogs(1)) << Diagnostics();
     EXPECT_EQ(service_->CallLogs()[0]["TeleNumber"], "13800138000");
+    // The call journal that cannot be written says so once, whatever the calls.
+    AnsweredCall("13700137000");
+    ASSERT_TRUE(WaitForCallLogs(2)) << Diagnostics();
+    EXPECT_EQ(testsupport::CountOf(client_->Output(), "通话记录无法写入磁盘"), 1u) << Diagnostics();
     std::this_thread::sleep_for(2s);
     ASSERT_TRUE(client_->Running()) << Diagnostics();
     Screenshot("full");
 
     disk.Free();
     AnsweredCall("13912345678");
-    ASSERT_TRUE(WaitForCallLogs(2)) << Diagnostics();
+    ASSERT_TRUE(WaitForCallLogs(3)) << Diagnostics();
     EXPECT_TRUE(WaitFor(
         [&] {
             for (const auto& recording : service_->Recordings())

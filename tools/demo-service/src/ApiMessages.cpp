@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "tools/demo-service/src/JsonText.h"
 #include "tools/demo-service/src/QueryParams.h"
+#include "tools/demo-service/src/VersionDocument.h"
 
 namespace demo {
 
@@ -169,6 +170,8 @@ std::string AnswerCallerInfo(DemoDatabase& db, const QueryParams& params) {
                    {"urlHost", entry->urlHost},
                    {"urlCaption", entry->urlCaption},
                    {"sNote", entry->note}};
+    if (db.setting(kSettingCallerInfoJson).value_or("compact") == "spaced")
+        return answer.dump(2, ' ', false, Json::error_handler_t::replace);
     return DumpJson(answer);
 }
 

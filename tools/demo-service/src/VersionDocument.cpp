@@ -24,8 +24,11 @@ std::string CheckSetting(const std::string& key, const std::string& value) {
         if (!value.empty() && !platform::ParseInt64(value))
             return key + " is not a number";
     }
-    if (key == kSettingPopupAutopilot && value != "0" && value != "1")
+    if ((key == kSettingPopupAutopilot || key == kSettingPopupKeepEvents) && value != "0" &&
+        value != "1")
         return key + " is 0 or 1";
+    if (key == kSettingCallerInfoJson && value != "compact" && value != "spaced")
+        return key + " is compact or spaced";
     return {};
 }
 

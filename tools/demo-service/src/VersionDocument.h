@@ -16,6 +16,10 @@ inline constexpr char kSettingRealHostPort[] = "RealHostPort";        // empty: 
 inline constexpr char kSettingVersionState[] = "VersionState";        // default 1000
 // "1": the pop-up page finishes its call by itself (plays the recording, then work finished).
 inline constexpr char kSettingPopupAutopilot[] = "PopupAutopilot";
+// "0": the pop-up page keeps only the current call's event rows (default "1": all of them).
+inline constexpr char kSettingPopupKeepEvents[] = "PopupKeepEvents";
+// "spaced": M=1001 is answered as indented JSON with a space after each colon (default "compact").
+inline constexpr char kSettingCallerInfoJson[] = "CallerInfoJson";
 
 // Checks a value for kSettingOfferedVersions: an array of objects with string members
 // "Ver" and "Path". Returns an error text, empty when it is fine.

@@ -104,7 +104,9 @@ std::optional<WebResponse> ServeWebRequest(DemoDatabase& db, const std::string& 
         return WebResponse{204, "text/plain; charset=utf-8", ""};
     if (path == kPopupOptionsPath) {
         const bool autopilot = db.setting(kSettingPopupAutopilot).value_or("0") == "1";
-        return JsonResponse(200, {{"State", kStateOk}, {"Autopilot", autopilot}});
+        const bool keepEvents = db.setting(kSettingPopupKeepEvents).value_or("1") == "1";
+        return JsonResponse(
+            200, {{"State", kStateOk}, {"Autopilot", autopilot}, {"KeepEvents", keepEvents}});
     }
 
     std::string file;

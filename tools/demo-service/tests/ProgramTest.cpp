@@ -132,8 +132,10 @@ TEST_F(DemoProgramTest, StartsOnAFreePortPrintsAccountsLogsRequestsAndStops) {
     ASSERT_TRUE(version);
     EXPECT_EQ(Json::parse(version->body)["RodiZeradUpgradeInfo"][0]["Ver"], "2.0.0.0");
 
+    // Each request is logged by the thread that served it, after its answer went out: the
+    // two lines may come in either order.
     ASSERT_TRUE(program.waitFor("/verinfo/QuorvelVerInfo/ -> 200", out)) << out;
-    EXPECT_NE(out.find("POST /api.aspx?KEY="), std::string::npos) << out;
+    EXPECT_TRUE(program.waitFor("POST /api.aspx?KEY=", out)) << out;
     EXPECT_EQ(program.terminate(), 0);
     EXPECT_TRUE(std::filesystem::exists(dataDir_ + "/demo-service.db"));
 }

@@ -156,6 +156,40 @@ TEST_F(PadWindow, OffHookDialsTheFieldAsAHandDialledNumber) {
     EXPECT_EQ(line.events, (std::vector<std::string>{"8,2,#", "8,2,1"}));
 }
 
+TEST_F(PadWindow, KeysTypedOffHookAreNotDialledAgainByReturn) {
+    auto* field = Child<QLineEdit>("eTelNo");
+    line.agent->SimulateEvent(5, "");
+    line.events.clear();
+    QTest::keyClicks(field, "13800138000");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Backspace);  // gone out: stays
+    Child<QPushButton>("btnCallout")->click();
+    std::string digits;
+    for (const std::string& e : line.events)
+        if (e.starts_with("8,2,"))
+            digits += e.substr(4);
+    EXPECT_EQ(digits, "13800138000") << ::testing::PrintToString(line.events);
+    EXPECT_EQ(Number(), "13800138000");
+    EXPECT_EQ(field->toolTip().toStdString(), "已拨出: 13800138000");
+    windowtest::Screenshot(*pad, "pad-digits-gone-out");
+}
+
+TEST_F(PadWindow, AHandedOverNumberWaitsForTheLiftAndIsDialledOnce) {
+    pad->DialHandedOver("+86 138 0013 8000");
+    EXPECT_TRUE(pad->isVisible());
+    EXPECT_EQ(Number(), "13800138000");
+    EXPECT_NE(Child<QLabel>("slbPlsOffhook")->styleSheet().indexOf("background"), -1);
+    windowtest::Screenshot(*pad, "pad-number-waits-for-lift");
+    line.events.clear();
+    line.agent->SimulateEvent(5, "");
+    windowtest::Flush();  // the lift's dialling runs after the agent's event
+    ASSERT_GE(line.events.size(), 13u) << ::testing::PrintToString(line.events);
+    EXPECT_EQ(line.events[1], "8,2,1");
+    EXPECT_TRUE(line.events[12].starts_with("3,2,13800138000|")) << line.events[12];
+    Child<QPushButton>("btnCallout")->click();
+    EXPECT_EQ(line.events.size(), 14u) << "nothing dialled twice";
+}
+
 TEST_F(PadWindow, LettersInTheFieldAreRefusedWithAMessage) {
     line.agent->SimulateEvent(5, "");
     line.events.clear();

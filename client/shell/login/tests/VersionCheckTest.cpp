@@ -66,7 +66,8 @@ TEST(HasNewerVersion, FirstNewerElementEndsTheTest) {
 
 TEST(ParseVersionDocument, BadDocumentsGiveStateZeroAndNoItems) {
     for (const char* text : {"", "not json", "[1000]", R"({"State":"1000"})", R"({"State":1.5})",
-                             R"({"State":99999999999})"}) {
+                             R"({"State":99999999999})", R"({"State":18446744073709551615})",
+                             R"({"State":18446744073709550616})"}) {
         EXPECT_EQ(ParseVersionDocument(text).State, 0) << text;
     }
     const auto doc = ParseVersionDocument(

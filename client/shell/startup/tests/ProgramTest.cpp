@@ -100,6 +100,32 @@ TEST_F(ProgramTest, SecondStartBringsTheFirstForwardAndLeavesWithoutALogLine) {
     EXPECT_FALSE(std::filesystem::exists(runtime.path() + "/" + platform::kSingleInstanceMarker));
 }
 
+TEST_F(ProgramTest, ANumberHandedToTheRunningClientWaitsForItsSignIn) {
+    auto first = StartClient();
+    for (const std::string link : {"tel:138-0013-8000", "callto:10086"}) {
+        const RunResult handed = RunProgram({Quorvel(), link}, "", Env());
+        EXPECT_EQ(handed.status, 0) << handed.err;
+        EXPECT_EQ(handed.out, "");
+    }
+    const auto waits = [&] {
+        return LogText().find("<RUN> 拨号请求 10086 等待登录完成") != std::string::npos;
+    };
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!waits() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("<RUN> 拨号请求 138-0013-8000 等待登录完成"), std::string::npos) << log;
+    EXPECT_NE(log.find("<WARN> 拨号请求 138-0013-8000 被新的请求取代"), std::string::npos);
+    EXPECT_TRUE(waits()) << log;
+    EXPECT_EQ(CountOf(log, "[RUN] 启动"), 1u);
+    // A number that cannot be handed over is refused before anything starts.
+    const RunResult bad = RunProgram({Quorvel(), "--dial"}, "", Env());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--dial needs a number"), std::string::npos) << bad.err;
+    first->Signal(SIGTERM);
+    EXPECT_EQ(first->Wait(10s), 0);
+}
+
 TEST_F(ProgramTest, AStaleSocketDoesNotStopAStart) {
     const std::string path = runtime.path() + "/" + platform::kSingleInstanceMarker;
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);

@@ -28,6 +28,38 @@ TEST(ProgramOptions, HelpVersionAndUnknownOptions) {
     }
 }
 
+TEST(ProgramOptions, ANumberToDialFromALinkOrTheCommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* dial;  // nullptr: none
+        bool error;
+    } cases[] = {
+        {{"quorvel", "tel:138-0013-8000"}, "138-0013-8000", false},
+        {{"quorvel", "TEL:+86%20138%200013%208000"}, "+86 138 0013 8000", false},
+        {{"quorvel", "callto:10086"}, "10086", false},
+        {{"quorvel", "callto://+8613800138000"}, "+8613800138000", false},
+        {{"quorvel", "--dial", "010 6234 5678"}, "010 6234 5678", false},
+        {{"quorvel", "--dial=10086"}, "10086", false},
+        {{"quorvel", "-platform", "xcb", "tel:10086"}, "10086", false},
+        {{"quorvel", "--dial"}, nullptr, true},
+        {{"quorvel", "tel:"}, nullptr, true},
+        {{"quorvel", "--dial", ""}, nullptr, true},
+        {{"quorvel", "tel:1", "callto:2"}, "1", true},
+        {{"quorvel", "tel:1%0A2"}, nullptr, true},
+        {{"quorvel", "--dial", std::string(300, '1')}, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const TProgramOptions o = ParseProgramOptions(c.args);
+        EXPECT_EQ(o.dial.has_value(), c.dial != nullptr);
+        if (o.dial && c.dial) {
+            EXPECT_EQ(*o.dial, c.dial);
+        }
+        EXPECT_EQ(!o.error.empty(), c.error) << o.error;
+    }
+    EXPECT_NE(UsageText().find("tel:NUMBER"), std::string::npos);
+}
+
 TEST(ProgramOptions, WaylandWithXWaylandRunsOnXcbUnlessTheUserChose) {
     struct Case {
         const char *wayland, *x11, *user;

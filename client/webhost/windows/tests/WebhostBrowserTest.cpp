@@ -1,7 +1,7 @@
 // The main window with the real Qt WebEngine, offscreen: a page of the test's own served
 // through "dcef" receives the exact page events and its raw-JSON commands are understood, a
-// killed renderer is recovered, "dcef" lists and refuses, and the playback window loads the
-// player address.
+// killed renderer is recovered, "dcef" lists and refuses, the playback window loads the
+// player address, and telephone links ask for the dial pad.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,7 +9,9 @@
 
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QUrl>
+#include <QWebEngineHistory>
 
 #include <filesystem>
 #include <memory>
@@ -145,6 +147,18 @@ TEST_F(WebhostBrowserTest, ThePageGetsTheExactEventsAndItsCommandsAreUnderstood)
     EXPECT_EQ(playback->Browser()->page()->requestedUrl(),
               QUrl(QStringLiteral("http://127.0.0.1:8081/Modules/myPlayer.aspx?vocID={V-9}")))
         << playback->Browser()->page()->requestedUrl().toString().toStdString();
+    // Every call plays another recording; the window keeps no page to go back to.
+    testsupport::WriteFile(dir_.file("player.html"), "<html><body>player</body></html>");
+    const QString player = QStringLiteral("dcef:/") + QString::fromStdString(dir_.path()) +
+                           QStringLiteral("/player.html?vocID=");
+    for (const QString& id : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}) {
+        playback->PlayVoc((player + id).toStdString());
+        EXPECT_TRUE(WaitUntil([&] {
+            const QWebEnginePage* page = playback->Browser()->page();
+            return page->url() == QUrl(player + id) && page->history()->count() == 1;
+        })) << id.toStdString()
+            << ": " << playback->Browser()->page()->history()->count();
+    }
 
     // A second call while the first is not finished gets a second tab; ActID 1 closes one.
     agent_.OnDevEvent(3, 0, "13900001111");
@@ -215,6 +229,30 @@ TEST_F(WebhostBrowserTest, TheFileSchemeListsTheDataFolderAndRefusesWhatLiesOuts
         EXPECT_TRUE(text.contains(QStringLiteral("not found"))) << refused << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("Password=secret")));
     }
+}
+
+TEST_F(WebhostBrowserTest, TelephoneLinksAskForTheDialPadAndThePagesStay) {
+    std::vector<std::string> dialled;
+    window_->Presenter().OnDialRequested = [&](const std::string& n) { dialled.push_back(n); };
+    SignIn();
+    ASSERT_TRUE(WaitReady(11));
+    // A script of the call's page follows a tel: link; a link is clicked with the keyboard.
+    RunScript(Page(0), "location.href = 'tel:138-0013-8000'; 1");
+    ASSERT_TRUE(WaitUntil([&] { return dialled.size() == 1; }));
+    RunScript(Page(0),
+              "var a = document.createElement('a'); a.href = 'callto:10086'; a.textContent = 'x';"
+              "document.body.appendChild(a); a.focus(); 1");
+    QTest::keyClick(Form(0)->Chrom()->focusProxy(), Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return dialled.size() == 2; }));
+    EXPECT_EQ(RunScript(Page(0), "typeof onKTAEvent").toString(), QStringLiteral("function"))
+        << "the call's page stays";
+
+    // A menu page in the main browser, by script as it loads.
+    testsupport::WriteFile(dir_.file("menu.html"),
+                           "<script>location.href = 'TEL:+86%2010%206234%205678';</script>");
+    window_->Presenter().ShowWebPage("dcef:/" + dir_.path() + "/menu.html");
+    ASSERT_TRUE(WaitUntil([&] { return dialled.size() == 3; }));
+    EXPECT_EQ(dialled, (std::vector<std::string>{"138-0013-8000", "10086", "+86 10 6234 5678"}));
 }
 
 TEST_F(WebhostBrowserTest, TheWindowKeepsRunningWhenClosedAndItsLastTabStays) {
