@@ -72,6 +72,26 @@ void WarnPresenter::Show() {
     webHot_ = false;
     visible_ = true;
     sliding_ = false;
+    Announce();
+}
+
+void WarnPresenter::Announce() {
+    // "振铃3" is still the ringing already announced.
+    std::string state = texts_.state;
+    while (!state.empty() && state.back() >= '0' && state.back() <= '9')
+        state.pop_back();
+    std::string text;
+    for (const std::string* part : {&state, &texts_.callerId, &texts_.name}) {
+        if (part->empty())
+            continue;
+        if (!text.empty())
+            text += "，";
+        text += *part;
+    }
+    if (text.empty() || text == announcement_)
+        return;
+    announcement_ = text;
+    ++announcements_;
 }
 
 void WarnPresenter::Replace() {

@@ -80,6 +80,10 @@ class WarnPresenter : public ICallNotifier {
     bool enabled() const { return enabled_; }
     bool webHot() const { return webHot_; }
     bool sliding() const { return sliding_; }
+    // What a screen reader says of the call shown: "state，number，name", the ring count left
+    // out; and a number that grows with each new announcement.
+    const std::string& announcement() const { return announcement_; }
+    int announcements() const { return announcements_; }
 
     // Told after every change of texts, place or visibility.
     std::function<void()> OnChanged;
@@ -89,6 +93,7 @@ class WarnPresenter : public ICallNotifier {
     void RestartTimer();
     void UpdateTimerText();
     void Changed();
+    void Announce();
     void Forward(platform::Message& msg);
 
     const platform::Clock& clock_;
@@ -102,6 +107,8 @@ class WarnPresenter : public ICallNotifier {
     bool webHot_ = false;
     bool sliding_ = false;
     int left_ = 0, top_ = 0;
+    std::string announcement_;
+    int announcements_ = 0;
     int screenBottom_ = 0;
     std::optional<std::int64_t> timerStart_;  // none until the first restart
     std::int64_t slideStart_ = 0;

@@ -38,10 +38,6 @@ std::string TApiQuery::url(const std::string& host, int port) const {
     return ServiceBaseUrl(host, port) + "/api.aspx?" + query();
 }
 
-std::string ServiceBaseUrl(const std::string& host, int port) {
-    return "http://" + host + ":" + std::to_string(port);
-}
-
 std::string UrlWithPasswordMasked(const std::string& url, const std::string& mask) {
     const std::string key = "&PWD=";
     const std::size_t start = url.find(key);

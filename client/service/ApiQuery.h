@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "client/service/ServiceAddress.h"
+
 class TApiQuery {
   public:
     // The signed text is "M=<code>&<firstKey>=<firstValue>".
@@ -19,7 +21,7 @@ class TApiQuery {
     std::string signature() const;
     // "KEY=<signature>&M=..." with every value percent-encoded.
     std::string query() const;
-    // "http://<host>:<port>/api.aspx?" + query().
+    // ServiceBaseUrl(host, port) + "/api.aspx?" + query().
     std::string url(const std::string& host, int port) const;
 
   private:
@@ -28,9 +30,6 @@ class TApiQuery {
     std::string firstValue_;
     std::vector<std::pair<std::string, std::string>> further_;
 };
-
-// "http://<host>:<port>"
-std::string ServiceBaseUrl(const std::string& host, int port);
 
 // What stands in log lines instead of a password or its digest.
 inline constexpr const char* kMaskedPassword = "******";

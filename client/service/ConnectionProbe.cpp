@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "client/service/ProxyEnvironment.h"
 #include "client/shell/Configuration.h"
 #include "platform/Text.h"
 
@@ -85,10 +86,33 @@ bool ConnectWithin(const addrinfo& ai, int timeoutMs) {
 
 }  // namespace
 
+namespace {
+
+// The proxy's host and port when the requests to the address would go through one.
+bool UseProxyFor(const std::string& address, std::string& host, int& port) {
+    const std::size_t schemeEnd = address.find("://");
+    const std::string scheme =
+        schemeEnd == std::string::npos ? "http" : platform::Trim(address.substr(0, schemeEnd));
+    const std::string proxy = ProxyFor(ReadProxyEnvironment(), scheme, host);
+    if (proxy.empty())
+        return true;
+    const std::size_t proxySchemeEnd = proxy.find("://");
+    const std::string authority =
+        proxy.substr(proxySchemeEnd == std::string::npos ? 0 : proxySchemeEnd + 3);
+    const bool hasPort = authority.find(':', authority.rfind(']') + 1) != std::string::npos;
+    if (!SplitProbeAddress(proxy, host, port))
+        return false;
+    if (!hasPort)
+        port = 1080;  // libcurl's default proxy port
+    return true;
+}
+
+}  // namespace
+
 bool CanReachAddress(const std::string& address, int timeoutMs) {
     std::string host;
     int port = 0;
-    if (!SplitProbeAddress(address, host, port))
+    if (!SplitProbeAddress(address, host, port) || !UseProxyFor(address, host, port))
         return false;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;

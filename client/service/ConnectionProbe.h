@@ -11,5 +11,6 @@ std::string ConnectivityProbeAddress();
 // the address has no host or a bad port.
 bool SplitProbeAddress(const std::string& address, std::string& host, int& port);
 
-// Connects to the address's host and port; gives up after timeoutMs.
+// Connects to the address's host and port, or to the proxy that the environment names for
+// it (https_proxy, http_proxy, no_proxy), as the requests would; gives up after timeoutMs.
 bool CanReachAddress(const std::string& address, int timeoutMs);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "client/service/CurlTls.h"
 #include "client/service/WorkerShared.h"
 #include "platform/Text.h"
 
@@ -48,7 +49,8 @@ int AbortWhenClosing(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-THttpResult HttpRequest(const std::string& url, const THttpTimeouts& timeouts) {
+THttpResult HttpRequest(const std::string& url, const THttpTimeouts& timeouts,
+                        const TTlsOptions& tls) {
     THttpResult result;
     EnsureCurlInitialised();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -74,7 +76,10 @@ THttpResult HttpRequest(const std::string& url, const THttpTimeouts& timeouts) {
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, 0L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connectMs);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeouts.totalMs);
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    std::string caError;
+    const std::string caPem =
+        tls.caFile.empty() ? std::string() : ReadCaBundle(tls.caFile, caError);
+    ApplyTlsVerification(h, caPem);
     // No request header of our own: drop the form content type libcurl adds to a POST.
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
         curl_slist_append(nullptr, "Content-Type:"), curl_slist_free_all);
@@ -95,6 +100,8 @@ THttpResult HttpRequest(const std::string& url, const THttpTimeouts& timeouts) {
             message = "应答超过" + std::to_string(kMaxAnswerBytes) + "字节";
         else if (rc == CURLE_ABORTED_BY_CALLBACK)
             message = "程序正在退出";
+        else if (std::string refused = CertificateFailureText(rc, url, message); !refused.empty())
+            message = caError.empty() ? refused : refused + " (" + caError + ")";
         result.text = "xmlHttp-Send异常:" + message;
         return result;
     }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "client/service/TlsOptions.h"
+
 // Time limits of one exchange. A server that accepts the connection and then
 // hangs cannot hold a worker for longer than totalMs.
 struct THttpTimeouts {
@@ -22,8 +24,11 @@ struct THttpResult {
 
 // POSTs an empty body to the URL and waits for the answer. Never throws.
 // Failure texts: "xmlHttp-Send异常:" + the transport's message when the
-// exchange fails, the bare message when the request cannot be prepared.
-THttpResult HttpRequest(const std::string& url, const THttpTimeouts& timeouts = {});
+// exchange fails, the bare message when the request cannot be prepared. An https
+// address is verified as `tls` says; a refused certificate fails the exchange with
+// CertificateFailureText, and nothing is ever retried over plain HTTP.
+THttpResult HttpRequest(const std::string& url, const THttpTimeouts& timeouts = {},
+                        const TTlsOptions& tls = ServiceTlsOptions());
 
 // True for the statuses after which a request is worth repeating: 5xx, 408, 429.
 bool IsRetryableStatus(long status);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "client/service/ApiQuery.h"
+#include "client/service/CurlTls.h"
 #include "client/service/WorkerShared.h"
 
 std::string MultipartHead(const std::string& locFile) {
@@ -121,7 +122,7 @@ struct StallWatch {
 }  // namespace
 
 TRecordingUploadResult UploadRecording(const std::string& host, int port, const TVocFileInfo& info,
-                                       const THttpTimeouts& timeouts) {
+                                       const THttpTimeouts& timeouts, const TTlsOptions& tls) {
     TRecordingUploadResult result;
     EnsureCurlInitialised();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -159,7 +160,10 @@ TRecordingUploadResult UploadRecording(const std::string& host, int port, const 
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    std::string caError;
+    const std::string caPem =
+        tls.caFile.empty() ? std::string() : ReadCaBundle(tls.caFile, caError);
+    ApplyTlsVerification(h, caPem);
     curl_easy_setopt(h, CURLOPT_POST, 1L);
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, total);
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &BodySource::Read);
@@ -181,11 +185,13 @@ TRecordingUploadResult UploadRecording(const std::string& host, int port, const 
             result.message = body.readError + ": " + info.locFile;
         } else {
             result.site = -10;
+            const std::string reason = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+            const std::string refused = CertificateFailureText(rc, url, reason);
             result.message = stall.closing ? "程序正在退出"
                              : stall.stalled
                                  ? "服务器" + std::to_string(timeouts.totalMs) + "毫秒无响应"
-                             : errorBuffer[0] ? errorBuffer
-                                              : curl_easy_strerror(rc);
+                             : !refused.empty() ? refused
+                                                : reason;
         }
         return result;
     }

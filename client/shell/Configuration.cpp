@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "client/shell/SystemConfiguration.h"
 #include "platform/Paths.h"
 #include "platform/ProfileFile.h"
 
@@ -67,11 +68,14 @@ void ImportOldSettings() {
 
 std::string IniReadString(const std::string& section, const std::string& key,
                           const std::string& defaultValue) {
-    return platform::ReadProfileString(ConfigFilePath(), section, key, defaultValue);
+    const std::string file = ConfigFileHolding(ConfigFilePath(), section, key);
+    return file.empty() ? defaultValue
+                        : platform::ReadProfileString(file, section, key, defaultValue);
 }
 
 int IniReadInteger(const std::string& section, const std::string& key, int defaultValue) {
-    return platform::ReadProfileInt(ConfigFilePath(), section, key, defaultValue);
+    const std::string file = ConfigFileHolding(ConfigFilePath(), section, key);
+    return file.empty() ? defaultValue : platform::ReadProfileInt(file, section, key, defaultValue);
 }
 
 void IniWriteString(const std::string& section, const std::string& key, const std::string& value) {

@@ -25,6 +25,8 @@ bool InitDataFolder(const std::string& folderName);
 // One-time copy of the old settings beside the program into the new file.
 void ImportOldSettings();
 
+// A key missing from the user's file is read from the system files, else the default
+// applies; writes go to the user's file only.
 std::string IniReadString(const std::string& section, const std::string& key,
                           const std::string& defaultValue);
 int IniReadInteger(const std::string& section, const std::string& key, int defaultValue);

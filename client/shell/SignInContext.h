@@ -52,7 +52,7 @@ struct TSignInContext {
 // The one sign-in context of the process.
 TSignInContext& SignInContext();
 
-// "host:port" of the service API, settled before the sign-in.
+// "host:port" of the service API ("https://host:port" over HTTPS), settled before the sign-in.
 std::string& ServiceHostPort();
 
 // The start-up flag (true until the first version answer has been handled in

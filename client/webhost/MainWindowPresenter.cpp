@@ -7,6 +7,7 @@
 #include "client/agent/TRodiZerad.h"
 #include "client/service/ApiQuery.h"
 #include "client/service/ApiSignature.h"
+#include "client/service/ServiceAddress.h"
 #include "client/service/TTrdInternetCheckConnection.h"
 #include "client/service/WindowMessages.h"
 #include "client/service/WorkerShared.h"
@@ -441,12 +442,12 @@ bool MainWindowPresenter::ChromBeforeBrowse(const std::string& url) {
 }
 
 std::string MainWindowPresenter::PlayerUrl(const std::string& vocId) {
-    return "http://" + ServiceHostPort() + "/Modules/myPlayer.aspx?vocID=" + vocId;
+    return ServiceBaseUrlOf(ServiceHostPort()) + "/Modules/myPlayer.aspx?vocID=" + vocId;
 }
 
 std::string MainWindowPresenter::DvsPageUrl(const char* page) const {
     const TSignInContext& context = SignInContext();
-    return "http://" + ServiceHostPort() + "/Modules/Dvs/" + page +
+    return ServiceBaseUrlOf(ServiceHostPort()) + "/Modules/Dvs/" + page +
            "?CompanyID=" + context.EnterpriseID + "&AgentID=" + context.AgentID +
            "&jsonScope=" + context.Scope;
 }
@@ -584,7 +585,10 @@ void MainWindowPresenter::RefreshUploadQueue() {
 // --- Menu and header actions ---
 
 void MainWindowPresenter::OpenAccountCenter() {
-    view_.OpenExternal("Http://" + ServiceHostPort() + "/");
+    // A bare host keeps the address as it has always been written.
+    const std::string& hostPort = ServiceHostPort();
+    view_.OpenExternal(
+        (hostPort.find("://") == std::string::npos ? "Http://" + hostPort : hostPort) + "/");
 }
 
 void MainWindowPresenter::ShowCallRecords() {

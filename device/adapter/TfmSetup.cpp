@@ -85,11 +85,18 @@ void TfmSetup::buildControls() {
     eVOnHook_ = ReadOnlyField(groupBox1_, "eVOnHook", 88);
     lbVolNew_ = FieldLabel(groupBox1_, "lbVolNew", 120);
     eVolNew_ = ReadOnlyField(groupBox1_, "eVolNew", 120);
+    // Each caption names its read-only field for screen readers.
+    lbVol_->setBuddy(eVol_);
+    lbVOffhook_->setBuddy(eVOffhook_);
+    lbVOnHook_->setBuddy(eVOnHook_);
+    lbVolNew_->setBuddy(eVolNew_);
     drawBox_ = new TDrawBox(groupBox1_);
     drawBox_->setGeometry(180, 20, 233, 170);
     drawBox_->fill(kPlotBackground);
+    drawBox_->setAccessibleName(QString::fromUtf8("电压曲线"));
     btnTest_ = new QPushButton(groupBox1_);
     btnTest_->setObjectName("btnTest");
+    btnTest_->setDefault(true);
     btnTest_->setGeometry(10, 158, 76, 28);
     btnSave_ = new QPushButton(groupBox1_);
     btnSave_->setObjectName("btnSave");
@@ -116,6 +123,7 @@ void TfmSetup::buildControls() {
 
     moLog_ = new QPlainTextEdit(this);
     moLog_->setObjectName("moLog");
+    moLog_->setAccessibleName(QString::fromUtf8("日志"));
     moLog_->setReadOnly(true);
     moLog_->setLineWrapMode(QPlainTextEdit::NoWrap);
     moLog_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -16,6 +16,7 @@
 #include "SignInOptions.h"
 #include "StdinLineReader.h"
 #include "client/agent/TRodiZerad.h"
+#include "client/service/TlsOptions.h"
 #include "client/service/WorkerShared.h"
 #include "client/shell/Configuration.h"
 #include "client/shell/TxtLog.h"
@@ -102,6 +103,10 @@ int RunAgentCommand(int argc, char** argv) {
     log.LogName = "quorvel-cli";
     if (haveDataFolder)
         SetProcessLog(&log);
+    if (const std::string problem = LoadServiceTlsOptions(); !problem.empty()) {
+        std::cerr << "quorvel-cli agent: " << problem << "\n";
+        LogError(problem);
+    }
 
     // SIGTERM, SIGINT and SIGHUP end the event loop.
     TerminationSignals terminationSignals([&app] { app.quit(); });

@@ -201,6 +201,28 @@ TEST_F(WarnFixture, DisabledWindowStaysOutOfSightButKeepsItsTexts) {
     EXPECT_EQ(w->top(), kBottom);
 }
 
+TEST_F(WarnFixture, EachNewCallStateIsAnnouncedOnceWithNumberAndName) {
+    auto w = Make();
+    std::vector<std::string> heard;
+    w->OnChanged = [&] {
+        if (w->announcements() > static_cast<int>(heard.size()))
+            heard.push_back(w->announcement());
+    };
+    w->ShowRing("");
+    w->ShowRingCount(2);  // the ring count repeats the ringing: not again
+    w->ShowRing("13800138000");
+    w->ShowCallerInfo("13800138000", "广东深圳", "李四", "某公司", "", "", "", "");
+    w->ShowRingCount(3);
+    w->Replace();  // placed again: nothing new to say
+    w->ShowAnswered();
+    w->ShowHungUp();
+    w->SetEnabled(false);
+    w->ShowCallingOut("10086");  // a disabled window says nothing
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"振铃", "振铃，13800138000", "振铃，13800138000，李四",
+                                        "接听，13800138000，李四", "挂机，13800138000，李四"}));
+}
+
 TEST_F(WarnFixture, ClosingHidesUntilTheNextShow) {
     auto w = Make();
     w->ShowRing("1");

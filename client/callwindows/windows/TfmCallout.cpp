@@ -35,8 +35,9 @@ QToolButton* NewToolButton(QWidget* parent, const char* name, const QIcon& icon,
     button->setObjectName(name);
     button->setIcon(icon);
     button->setToolTip(tip);
+    button->setAccessibleName(tip);  // a picture only: the action is its name
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -93,9 +94,11 @@ TfmCallout::TfmCallout(TRodiZerad& agent, QWidget* parent)
     eTelNo->setStyleSheet("font-size: 16px;");
     eTelNo->installEventFilter(this);
     eTelNo->setContextMenuPolicy(Qt::NoContextMenu);  // pastes go through the filter
+    eTelNo->setAccessibleName("电话号码");
 
     btnCallout = new QPushButton("拨 号", this);
     btnCallout->setObjectName("btnCallout");
+    btnCallout->setAccessibleName("拨号");
 
     tbHide = NewToolButton(this, "tbHide", callpictures::FoldUp(), "收起");
     tbShow = NewToolButton(this, "tbShow", callpictures::FoldDown(), "展开");
@@ -222,6 +225,10 @@ bool TfmCallout::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfmCallout::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
     // Keys typed while a button has the focus work as in the field.
     if (!HandleKey(event))
         QWidget::keyPressEvent(event);

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "client/callwindows/windows/CallPictures.h"
@@ -70,6 +71,7 @@ TfmDemo::TfmDemo(std::unique_ptr<AgentPhoneLine> agentLine, IPhoneLine* line, Op
 void TfmDemo::Build() {
     pcDemo = new QTabWidget(this);
     pcDemo->setObjectName("pcDemo");
+    pcDemo->setAccessibleName("电话模拟器");
 
     // Incoming calls.
     auto* incoming = new QWidget;
@@ -84,6 +86,8 @@ void TfmDemo::Build() {
     auto* numberRow = new QHBoxLayout;
     auto* numberCaption = new QLabel("来电号码", incoming);
     numberCaption->setObjectName("lbTelNo");
+    numberCaption->setBuddy(eTelNo);
+    lbTmRing->setAccessibleName("响铃秒数");
     numberRow->addWidget(numberCaption);
     numberRow->addWidget(eTelNo, 1);
     numberRow->addWidget(lbTmRing);
@@ -152,6 +156,7 @@ void TfmDemo::Build() {
     layout->setSpacing(2);
     layout->addWidget(pcDemo, 1);
     layout->addWidget(panel);
+    new QShortcut(QKeySequence::Cancel, this, this, &QWidget::close);
 
     connect(btnRing, &QPushButton::clicked, this,
             [this] { presenter_->Ring(eTelNo->text().toStdString()); });

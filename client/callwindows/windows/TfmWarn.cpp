@@ -1,5 +1,6 @@
 #include "client/callwindows/windows/TfmWarn.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFontMetrics>
@@ -12,6 +13,7 @@
 
 #include "client/callwindows/windows/CallPictures.h"
 #include "client/shell/TxtLog.h"
+#include "platform/qt/AccessibleWidgets.h"
 #include "platform/qt/QtPeriodicTimer.h"
 
 namespace {
@@ -59,6 +61,9 @@ TfmWarn::TfmWarn(platform::MessageLoop& loop, std::function<void(platform::Messa
     setWindowTitle("Tallisk");
     setWindowIcon(callpictures::WarnIcon());
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // An alert: screen readers speak its name when it shows or the name changes, while the
+    // focus stays where the agent works.
+    platform::SetAccessibleRole(this, QAccessible::AlertMessage);
     setFixedSize(WarnPresenter::kClientWidth, WarnPresenter::kClientHeight);
     setAutoFillBackground(true);
     setMouseTracking(true);
@@ -134,6 +139,13 @@ void TfmWarn::Render() {
         QString::fromUtf8(t.webHint.data(), static_cast<qsizetype>(t.webHint.size())));
     lbWeb->setStyleSheet(presenter_->webHot() ? "color: red; text-decoration: underline;"
                                               : "color: blue; text-decoration: underline;");
+    if (presenter_->announcements() != announced_) {
+        announced_ = presenter_->announcements();
+        const std::string& text = presenter_->announcement();
+        setAccessibleName(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
     if (pos() != QPoint(presenter_->left(), presenter_->top()))
         move(presenter_->left(), presenter_->top());
     if (presenter_->visible() != isVisible()) {

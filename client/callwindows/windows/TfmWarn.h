@@ -63,4 +63,5 @@ class TfmWarn : public QWidget, public ICallNotifier {
     std::unique_ptr<WarnPresenter> presenter_;
     UrlOpener opener_;
     QSize frameExtra_{0, 0};  // what the window manager's frame adds to the size
+    int announced_ = 0;       // the presenter's announcements spoken so far
 };

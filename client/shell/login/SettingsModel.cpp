@@ -36,8 +36,8 @@ TSetupSaveResult SaveSetupValues(const TSetupValues& v) {
     const auto localLength = ParseInteger(v.LocalTelLength);
     if (!localLength) {
         TSetupSaveResult r;
-        r.error = "'" + v.LocalTelLength + "' is not a valid integer value";
-        LogWarn("保存设置: 本地固话长度 " + r.error);
+        r.error = "本地固话长度 '" + v.LocalTelLength + "' 不是有效的整数。";
+        LogWarn("保存设置: " + r.error);
         return r;
     }
     IniWriteInteger(kSectionBizAgent, "LocalTelLength", *localLength);

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "client/service/ApiSignature.h"
+#include "client/service/ServiceAddress.h"
 #include "client/shell/Configuration.h"
 #include "platform/Text.h"
 
@@ -29,7 +30,7 @@ std::string EnterpriseLookupUrl(const std::string& host, int port, const std::st
     // Signed as typed; on the wire, what a URL cannot carry as it is is escaped,
     // and the service checks the signature over the decoded value.
     const std::string signedText = "M=1021&EnterpriseID=" + account;
-    return "http://" + host + ":" + std::to_string(port) + "/api.aspx?KEY=" + Md5Hex(signedText) +
+    return ServiceBaseUrl(host, port) + "/api.aspx?KEY=" + Md5Hex(signedText) +
            "&M=1021&EnterpriseID=" + PercentEncodeQueryValue(account);
 }
 

@@ -9,7 +9,7 @@
 // digits and ! $ ' ( ) * - . @ _ kept, a space as "+", every other byte %XX.
 std::string EncodeUserAccount(std::string_view account);
 
-// "http://host:port/api.aspx?KEY=<Md5Hex>&M=1021&EnterpriseID=<account>": the KEY
+// ServiceBaseUrl(host, port) + "/api.aspx?KEY=<Md5Hex>&M=1021&EnterpriseID=<account>": the KEY
 // signs the account as typed; in the address, bytes other than letters, digits
 // and - . _ ~ are %XX, since HTTP cannot carry spaces or raw UTF-8 in a target.
 std::string EnterpriseLookupUrl(const std::string& host, int port, const std::string& account);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "client/service/ServiceAddress.h"
+#include "client/service/TlsOptions.h"
 #include "client/service/WindowMessages.h"
 #include "client/service/WorkerShared.h"
 #include "client/shell/Configuration.h"
@@ -41,6 +43,8 @@ TLoginPresenter::TLoginPresenter(TLoginPorts ports)
         ports_.settleDataFolder = [] { InitDataFolder("Quorvel"); };
 
     ports_.settleDataFolder();
+    if (const std::string problem = LoadServiceTlsOptions(); !problem.empty())
+        LogError(problem);
     ILoginView& v = *ports_.view;
     v.SetCompanyText(IniReadString(kSectionBizAgent, "Company", ""));
     v.SetUserText(IniReadString(kSectionBizAgent, "User", ""));
@@ -135,7 +139,8 @@ void TLoginPresenter::OnVersionAnswer(int transportCode, const std::string& text
     if (transportCode != 1) {
         LogError("<检查自动升级信息时-网络错误> " + text);
         if (flags.startUp && !handedOver_) {
-            ports_.view->SetNotice("连接外网失败-网络错误");
+            const std::string refused = CertificateFailureIn(text);
+            ports_.view->SetNotice(refused.empty() ? "连接外网失败-网络错误" : refused);
             countdownStart_ = ports_.clock->now();
             ports_.view->SetTickText(std::to_string(kCountdownSeconds));
             ports_.view->SetTickVisible(true);
@@ -231,8 +236,11 @@ void TLoginPresenter::PrepareSignIn() {
     if (host_.empty()) {
         host_ = IniReadString(kSectionBizAgent, "Host", kDefaultServiceHost);
         port_ = IniReadInteger(kSectionBizAgent, "Port", kDefaultServicePort);
+        // A version address over HTTPS never leads to a sign-in over plain HTTP.
+        if (IsHttpsAddress(VersionDocumentUrl()) && host_.find("://") == std::string::npos)
+            host_ = "https://" + host_;
     }
-    ServiceHostPort() = host_ + ":" + std::to_string(port_);
+    ServiceHostPort() = ServiceHostPortText(host_, port_);
     if (ports_.mainWindow)
         ports_.mainWindow->PrepareAgent(host_, port_);
     org_ = IniReadString(kSectionBizAgent, "Org", "");

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/service/ApiQuery.h"
+#include "client/service/TlsOptions.h"
 #include "client/shell/Configuration.h"
 #include "client/shell/SignInContext.h"
 #include "client/shell/TxtLog.h"
@@ -19,6 +20,7 @@ void TLoginPresenter::OnEnterpriseAnswer(int transportCode, const std::string& t
         ports_.view->HideWindow();
         LogError("<读取应用信息时网络错误> " + text);
         platform::ShowMessageBox("<读取应用信息时网络错误> " + text + "\n\r重新运行!");
+        ports_.view->SetNotice(CertificateFailureIn(text));
         ports_.view->ShowWindow();
         return;
     }
@@ -102,6 +104,7 @@ void TLoginPresenter::OnAppLoginAnswer(int transportCode, const std::string& tex
     if (transportCode != 1) {
         LogError("<应用系统登录时网络错误> " + text);
         platform::ShowMessageBox("<应用系统登录时网络错误> " + text);
+        ports_.view->SetNotice(CertificateFailureIn(text));
         return;
     }
     if (text.empty()) {

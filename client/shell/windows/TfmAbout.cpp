@@ -16,6 +16,12 @@ QString Link(const std::string& text) {
     return "<a href=\"open\">" + Q(text).toHtmlEscaped() + "</a>";
 }
 
+// Links are reached with Tab and opened with Enter.
+void ReachableLinks(QLabel* label) {
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    label->setFocusPolicy(Qt::StrongFocus);
+}
+
 }  // namespace
 
 TfmAbout::TfmAbout(const platform::TFileVersion& programVersion, QWidget* parent)
@@ -60,6 +66,8 @@ TfmAbout::TfmAbout(const platform::TFileVersion& programVersion, QWidget* parent
     body->addWidget(bottom, 0, Qt::AlignRight);
     layout->addLayout(body);
 
+    for (QLabel* label : {lbAppName_, lbSales_, account, bottom})
+        ReachableLinks(label);
     connect(lbAppName_, &QLabel::linkActivated, this, [this] { OpenLink(model_.AppUrl); });
     connect(lbSales_, &QLabel::linkActivated, this, [this] { OpenLink(model_.SalesUrl); });
     connect(account, &QLabel::linkActivated, this, [this] { OpenLink(model_.AccountCentreUrl); });

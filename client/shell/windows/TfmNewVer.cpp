@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 TfmNewVer::TfmNewVer(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
@@ -20,6 +21,7 @@ TfmNewVer::TfmNewVer(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowSta
     layout->addWidget(found);
     layout->addWidget(advice);
     layout->addWidget(button, 0, Qt::AlignRight);
+    new QShortcut(QKeySequence::Cancel, this, this, &QWidget::close);
     connect(button, &QPushButton::clicked, this, [this] {
         if (OnUpgrade)
             OnUpgrade(document_);

@@ -73,6 +73,9 @@ TfmSetup::TfmSetup(QWidget* parent) : QDialog(parent) {
     lineForm->addRow("分机号码长度", sEExtLength_);
     lineForm->addRow("拨外线先拨", sCombPrefix_);
     lineForm->addRow("来电号码前置码", sCombCIDPrefix_);
+    // The combo boxes' own fields read as their rows.
+    sCombPrefix_->lineEdit()->setAccessibleName("拨外线先拨");
+    sCombCIDPrefix_->lineEdit()->setAccessibleName("来电号码前置码");
     auto* lineLayout = new QVBoxLayout(line);
     lineLayout->addLayout(radios);
     lineLayout->addLayout(lineForm);
@@ -97,6 +100,7 @@ TfmSetup::TfmSetup(QWidget* parent) : QDialog(parent) {
 
     auto* save = new QPushButton("保存设置", this);
     save->setObjectName("btnSaveIni");
+    save->setDefault(true);
     connect(save, &QPushButton::clicked, this, [this] { SaveSettings(); });
 
     auto* layout = new QVBoxLayout(this);

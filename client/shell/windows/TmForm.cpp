@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -49,20 +50,30 @@ TmForm::TmForm(QWidget* parent)
     cbAutoLogin_->setObjectName("cbAutoLogin");
     btnLogin_ = new QPushButton("登   录", this);
     btnLogin_->setObjectName("btnLogin");
+    btnLogin_->setAccessibleName("登录");
     btnLogin_->setDefault(true);
     btnCancel_ = new QPushButton("取  消", this);
     btnCancel_->setObjectName("btnCancel");
+    btnCancel_->setAccessibleName("取消");
     lbLoginNotice_ = new QLabel(this);
     lbLoginNotice_->setObjectName("lbLoginNotice");
+    lbLoginNotice_->setAccessibleName("登录提示");
+    lbLoginNotice_->setWordWrap(true);  // a refused certificate's reason is long
     slTick_ = new QLabel("10", this);
     slTick_->setObjectName("slTick");
 
+    // The captions name their fields for screen readers.
+    const auto caption = [this](const char* text, QLineEdit* field) {
+        auto* label = new QLabel(text, this);
+        label->setBuddy(field);
+        return label;
+    };
     auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel("企业账号", this), 0, 0);
+    fields->addWidget(caption("企业账号", eCompanyID_), 0, 0);
     fields->addWidget(eCompanyID_, 0, 1);
-    fields->addWidget(new QLabel("用户账号", this), 1, 0);
+    fields->addWidget(caption("用户账号", eUserID_), 1, 0);
     fields->addWidget(eUserID_, 1, 1);
-    fields->addWidget(new QLabel("密码", this), 2, 0);
+    fields->addWidget(caption("密码", ePSW_), 2, 0);
     fields->addWidget(ePSW_, 2, 1);
     auto* boxes = new QHBoxLayout;
     boxes->addWidget(cbLogPSW_);
@@ -131,6 +142,7 @@ void TmForm::SetAutoLogin(bool on) {
 }
 void TmForm::SetNotice(const std::string& t) {
     lbLoginNotice_->setText(Q(t));
+    lbLoginNotice_->setToolTip(Q(t));
 }
 void TmForm::SetTickVisible(bool visible) {
     slTick_->setVisible(visible);
@@ -187,6 +199,24 @@ void TmForm::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && windowHandle())
         windowHandle()->startSystemMove();
     QWidget::mousePressEvent(event);
+}
+
+void TmForm::keyPressEvent(QKeyEvent* event) {
+    // The window is no dialog, so its default button and Escape are taken here.
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (auto* focused = qobject_cast<QPushButton*>(focusWidget()))
+                focused->click();
+            else if (btnLogin_->isEnabled())
+                btnLogin_->click();
+            return;
+        case Qt::Key_Escape:
+            btnCancel_->click();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
 }
 
 void TmForm::closeEvent(QCloseEvent* event) {

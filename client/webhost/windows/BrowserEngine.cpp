@@ -11,6 +11,7 @@
 #include <QWebEngineUrlScheme>
 
 #include "client/shell/TxtLog.h"
+#include "client/webhost/BrowserProxy.h"
 #include "client/webhost/FileSchemeListing.h"
 #include "client/webhost/windows/TFileScheme.h"
 
@@ -26,6 +27,12 @@ void PrepareBrowserEngine(RendererModel model) {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (model == RendererModel::PerSite && !flags.contains("--process-per-site"))
         flags += flags.isEmpty() ? "--process-per-site" : " --process-per-site";
+    // The proxy environment, unless the user gave the engine a proxy of their own.
+    if (!flags.contains("--proxy-server") && !flags.contains("--no-proxy-server")) {
+        for (const std::string& flag : BrowserProxyFlags(
+                 [](const char* name) { return qEnvironmentVariable(name).toStdString(); }))
+            flags += (flags.isEmpty() ? "" : " ") + QByteArray::fromStdString(flag);
+    }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

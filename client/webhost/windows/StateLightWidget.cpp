@@ -2,11 +2,16 @@
 
 #include <QPainter>
 
+#include "platform/qt/AccessibleWidgets.h"
+
 namespace webhost {
 
 StateLightWidget::StateLightWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ledAgent"));
     setFixedSize(16, 16);
+    // Read as "状态灯" with the state's name.
+    platform::SetAccessibleRole(this, QAccessible::Indicator);
+    setAccessibleName(QStringLiteral("状态灯"));
     blink_.setInterval(kLightBlinkMs);
     connect(&blink_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     since_.start();
@@ -16,6 +21,7 @@ void StateLightWidget::SetRow(const TLightRow& row) {
     row_ = &row;
     since_.restart();
     setToolTip(QString::fromUtf8(row.name));
+    setAccessibleDescription(QString::fromUtf8(row.name));
     // Only a blinking light keeps a timer running.
     if (row.blinks)
         blink_.start();

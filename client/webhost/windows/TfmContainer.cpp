@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -32,6 +33,7 @@
 #include "client/webhost/windows/TfmIEWeb.h"
 #include "client/webhost/windows/TfrmPopup.h"
 #include "client/webhost/windows/WebEngineBrowser.h"
+#include "platform/qt/AccessibleWidgets.h"
 #include "platform/qt/ForceForeground.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtPeriodicTimer.h"
@@ -186,6 +188,8 @@ void TfmContainer::BuildHeader(QWidget* parent) {
     imgLogo->setCursor(Qt::PointingHandCursor);
     imgLogo->setToolTip(QStringLiteral("拨号盘"));
     imgLogo->installEventFilter(this);
+    platform::MakeKeyboardButton(imgLogo, QStringLiteral("拨号盘"),
+                                 [this] { presenter_->RequestDialPad(); });
     row->addWidget(imgLogo);
 
     lbTelNo = new QLCDNumber(pnlHeader);
@@ -194,6 +198,7 @@ void TfmContainer::BuildHeader(QWidget* parent) {
     lbTelNo->setSegmentStyle(QLCDNumber::Flat);
     lbTelNo->setFixedSize(230, 44);
     lbTelNo->display(QString());
+    lbTelNo->setAccessibleName(QStringLiteral("号码"));
     row->addWidget(lbTelNo);
 
     auto* stateBox = new QVBoxLayout;
@@ -204,6 +209,8 @@ void TfmContainer::BuildHeader(QWidget* parent) {
         QStringLiteral("QLabel#lbTimer { color: lime; background: black; "
                        "font-family: monospace; font-weight: bold; padding: 2px 6px; }"));
     lbTimer->setAlignment(Qt::AlignCenter);
+    lbTimer->setAccessibleName(QStringLiteral("计时"));
+    lbTimer->setAccessibleDescription(lbTimer->text());
     stateBox->addStretch(1);
     stateBox->addWidget(lbTimer);
     ledAgent = new StateLightWidget(pnlHeader);
@@ -241,6 +248,8 @@ void TfmContainer::BuildHeader(QWidget* parent) {
     lbCompany->setObjectName(QStringLiteral("lbCompany"));
     lbCompany->setCursor(Qt::PointingHandCursor);
     lbCompany->installEventFilter(this);
+    platform::MakeKeyboardButton(lbCompany, QStringLiteral("企业主页"),
+                                 [this] { presenter_->OpenCompanyHome(); });
     row->addWidget(lbCompany, 0, Qt::AlignTop | Qt::AlignRight);
 }
 
@@ -251,6 +260,7 @@ void TfmContainer::BuildViews(QWidget* parent) {
     pgctrlMulti->setTabPosition(QTabWidget::South);
     pgctrlMulti->setTabsClosable(true);
     pgctrlMulti->setDocumentMode(true);
+    pgctrlMulti->setAccessibleName(QStringLiteral("弹屏页面"));
     connect(pgctrlMulti, &QTabWidget::tabCloseRequested, this, [this](int index) {
         auto* form = qobject_cast<TfrmPopup*>(pgctrlMulti->widget(index));
         if (pgctrlMulti->count() <= 1 || form == nullptr)
@@ -308,6 +318,8 @@ void TfmContainer::BuildStatusBar() {
     bar->addPermanentWidget(lbUnanswered);
     cbUnanswered = new QComboBox(bar);
     cbUnanswered->setObjectName(QStringLiteral("cbUnanswered"));
+    cbUnanswered->setAccessibleName(QStringLiteral("未接来电列表"));
+    lbUnanswered->setBuddy(cbUnanswered);
     cbUnanswered->setFixedWidth(190);
     bar->addPermanentWidget(cbUnanswered);
 }
@@ -315,6 +327,18 @@ void TfmContainer::BuildStatusBar() {
 void TfmContainer::BuildSystemMenu() {
     systemMenu_ = new QMenu(this);
     systemMenu_->setObjectName(QStringLiteral("muSystem"));
+    // The keyboard's ways to what the header and the status bar offer the mouse.
+    QAction* dialPad = systemMenu_->addAction(QStringLiteral("拨号盘"));
+    dialPad->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(dialPad, &QAction::triggered, this, [this] { presenter_->RequestDialPad(); });
+    QAction* missed = systemMenu_->addAction(QStringLiteral("未接来电列表"));
+    missed->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(missed, &QAction::triggered, this, [this] {
+        cbUnanswered->setFocus(Qt::ShortcutFocusReason);
+        cbUnanswered->showPopup();
+    });
+    addActions({dialPad, missed});
+    systemMenu_->addSeparator();
     connect(systemMenu_->addAction(QStringLiteral("系统配置")), &QAction::triggered, this,
             [this] { presenter_->OpenSettings(); });
     muSystemAlert = systemMenu_->addAction(QStringLiteral("启用系统来电弹屏"));
@@ -344,7 +368,13 @@ void TfmContainer::BuildSystemMenu() {
     systemMenu_->addSeparator();
     connect(systemMenu_->addAction(QStringLiteral("退出")), &QAction::triggered, this,
             [this] { ExitProgram(); });
-    findChild<QToolButton*>(QStringLiteral("btnSystem"))->setMenu(systemMenu_);
+    auto* system = findChild<QToolButton*>(QStringLiteral("btnSystem"));
+    system->setMenu(systemMenu_);
+    // F10 opens the menu, as the menu bar of other programs.
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, [system] {
+        system->setFocus(Qt::MenuBarFocusReason);
+        system->showMenu();
+    });
 }
 
 void TfmContainer::BuildSkinMenu() {
@@ -400,6 +430,7 @@ void TfmContainer::SetNumberDisplay(const std::string& text) {
         digits = digits.right(lbTelNo->digitCount());
     lbTelNo->display(digits);
     lbTelNo->setToolTip(Q(text));
+    lbTelNo->setAccessibleDescription(Q(text));
 }
 
 void TfmContainer::SetInfoLabel(const std::string& text) {
@@ -410,11 +441,14 @@ void TfmContainer::SetUserLabel(const std::string& text) {
 }
 void TfmContainer::SetCompanyLabel(const std::string& text) {
     lbCompany->setText(Q(text));
+    lbCompany->setAccessibleName(text.empty() ? QStringLiteral("企业主页") : Q(text));
 }
 void TfmContainer::SetTimerText(const std::string& text) {
     const QString t = Q(text);
-    if (lbTimer->text() != t)
+    if (lbTimer->text() != t) {
         lbTimer->setText(t);
+        lbTimer->setAccessibleDescription(t);
+    }
 }
 void TfmContainer::SetLight(const TLightRow& row) {
     ledAgent->SetRow(row);
@@ -428,20 +462,30 @@ void TfmContainer::BuildAppMenus(const std::vector<TAPPMenu>& menus,
     ClearAppMenus();
     auto* row = static_cast<QHBoxLayout*>(pnlAppMenus->layout());
     // Right to left from lbCompany, as the labels were placed: the first menu is rightmost.
-    lbBusiness = new QLabel(Q(businessCaption), pnlAppMenus);
+    // A label's role is set before its text: the text makes its accessible interface.
+    lbBusiness = new QLabel(pnlAppMenus);
+    platform::MakeKeyboardButton(lbBusiness, Q(businessCaption),
+                                 [this] { presenter_->ShowPopupPages(); });
+    lbBusiness->setText(Q(businessCaption));
     lbBusiness->setObjectName(QStringLiteral("lbBusiness"));
     lbBusiness->setAlignment(Qt::AlignCenter);
     lbBusiness->setCursor(Qt::PointingHandCursor);
     lbBusiness->installEventFilter(this);
     row->addWidget(lbBusiness);
     for (auto it = menus.rbegin(); it != menus.rend(); ++it) {
-        auto* label = new QLabel(Q(it->MenuName), pnlAppMenus);
+        auto* label = new QLabel(pnlAppMenus);
+        auto* menu = new QMenu(label);
+        // From the keyboard the menu stays until it is closed: no hover check applies.
+        platform::MakeKeyboardButton(
+            label, Q(it->MenuName),
+            [label, menu] { menu->popup(label->mapToGlobal(QPoint(0, label->height()))); },
+            QAccessible::ButtonMenu);
+        label->setText(Q(it->MenuName));
         label->setProperty("appMenu", true);
         label->setFont(lbCompany->font());
         label->setAlignment(Qt::AlignCenter);
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
-        auto* menu = new QMenu(label);
         for (const TAppSubMenu& sub : it->SubMenus) {
             QAction* action = menu->addAction(Q(sub.SubMenuName));
             const std::string url = sub.SubMenuUrl;

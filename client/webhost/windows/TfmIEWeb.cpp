@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
@@ -39,6 +40,7 @@ TfmIEWeb::TfmIEWeb(QWidget* parent)
     painter.end();
     setWindowIcon(QIcon(icon));
     move(423, 256);
+    new QShortcut(QKeySequence::Cancel, this, this, &QWidget::close);
 }
 
 void TfmIEWeb::PlayVoc(const std::string& playerUrl) {

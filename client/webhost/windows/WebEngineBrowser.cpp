@@ -1,9 +1,12 @@
 #include "client/webhost/windows/WebEngineBrowser.h"
 
 #include <QPointer>
+#include <QSslCertificate>
 #include <QUrl>
 #include <QWebEngineSettings>
 
+#include "client/service/CertificateChainCheck.h"
+#include "client/service/TlsOptions.h"
 #include "client/shell/TxtLog.h"
 #include "client/webhost/DialLink.h"
 #include "client/webhost/windows/BrowserEngine.h"
@@ -48,7 +51,13 @@ bool BridgePage::acceptNavigationRequest(const QUrl& url, NavigationType type, b
 WebEngineBrowser::WebEngineBrowser(QWidget* parent) : QWebEngineView(parent) {
     page_ = new BridgePage(SharedProfile(), *this, this);
     setPage(page_);
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) {
+    connect(page_, &QWebEnginePage::certificateError, this,
+            [this](const QWebEngineCertificateError& error) { OnCertificateError(error); });
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!ok && !refusal_.empty()) {
+            ShowRefusal();  // the page never loaded: nothing for its handlers
+            return;
+        }
         if (const auto handler = OnLoadEnd)
             handler();
     });
@@ -68,6 +77,41 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : QWebEngineView(parent) {
                     },
                     Qt::QueuedConnection);
             });
+}
+
+void WebEngineBrowser::OnCertificateError(const QWebEngineCertificateError& error) {
+    const std::string host = error.url().host().toStdString();
+    const std::string engineReason = error.description().toStdString();
+    std::string reason = engineReason;
+    const std::string caFile = ServiceTlsOptions().caFile;
+    if (!caFile.empty() && error.isOverridable()) {
+        std::vector<std::string> chain;
+        for (const QSslCertificate& cert : error.certificateChain()) {
+            const QByteArray der = cert.toDer();
+            chain.emplace_back(der.constData(), static_cast<std::size_t>(der.size()));
+        }
+        std::string caError;
+        const std::string caPem = ReadCaBundle(caFile, caError);
+        std::string ownReason;
+        if (!caPem.empty() && ChainTrustedByCaBundle(chain, host, caPem, ownReason)) {
+            LogRun("页面证书由 CAFile 验证通过: " + host);
+            auto accepted = error;
+            accepted.acceptCertificate();
+            return;
+        }
+        reason = engineReason + " (CAFile: " + (caPem.empty() ? caError : ownReason) + ")";
+    }
+    refusal_ = std::string(kCertificateRefused) + " " + host + ": " + reason;
+    LogError(refusal_ + " [" + error.url().toString().toStdString() + "]");
+    auto refused = error;
+    refused.rejectCertificate();
+}
+
+void WebEngineBrowser::ShowRefusal() {
+    const QString text = QString::fromStdString(std::exchange(refusal_, {})).toHtmlEscaped();
+    page_->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+                                  "<body><p style=\"color:#a00\">%1</p></body></html>")
+                       .arg(text));
 }
 
 void WebEngineBrowser::LoadUrl(const std::string& url) {

@@ -3,6 +3,7 @@
 // handed to the system, and a script may not open another external scheme.
 #pragma once
 
+#include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -33,7 +34,13 @@ class WebEngineBrowser : public QWebEngineView, public IPopupBrowser {
     BridgePage* Bridge() const { return page_; }
 
   private:
+    // Accepts a certificate the engine refused only when our check against CAFile passes;
+    // otherwise the load fails and the page shows why.
+    void OnCertificateError(const QWebEngineCertificateError& error);
+    void ShowRefusal();
+
     BridgePage* page_;
+    std::string refusal_;  // why the last certificate was refused, until shown
 };
 
 }  // namespace webhost

@@ -18,6 +18,7 @@
 #include "device/adapter/UBoxAdapter.h"
 #include "device/adapter/VoltagePlot.h"
 #include "device/adapter/tests/PendrelTestSupport.h"
+#include "tests/support/AccessibleControls.h"
 
 namespace pendrel_test {
 namespace {
@@ -97,6 +98,22 @@ TEST_F(PendrelSetupDialogTest, StartsWithTheLogHiddenAndTheFileSetting) {
     WriteFile(folder_.file("phonic_ubox.ini"), "[Device]\nHook_Off_Voltage=23\n");
     Recreate();
     EXPECT_EQ(Text("eVol"), "23");
+}
+
+TEST_F(PendrelSetupDialogTest, EveryControlIsNamedForScreenReadersInBothLanguages) {
+    for (int lang : {1, 0}) {
+        dialog_->setLang(lang);
+        Child<QPushButton>("btnShowLog")->click();  // the log shown too
+        dialog_->show();
+        EXPECT_EQ(testsupport::UnnamedControls(*dialog_), std::vector<std::string>{})
+            << "language " << lang;
+        // The read-only fields take their captions' names; Enter starts the measurement.
+        QAccessibleInterface* field =
+            QAccessible::queryAccessibleInterface(Child<QLineEdit>("eVol"));
+        EXPECT_EQ(field->text(QAccessible::Name), Child<QLabel>("lbVol")->text());
+        EXPECT_TRUE(Child<QPushButton>("btnTest")->isDefault());
+        dialog_->hide();
+    }
 }
 
 TEST_F(PendrelSetupDialogTest, MeasurementAveragesBothPhasesAndSuggests) {

@@ -42,9 +42,12 @@ void DemoServiceProcess::Start() {
     if (process_)
         return;
     const std::size_t before = ListeningPorts(ReadLog(logFile_)).size();
-    process_ = std::make_unique<SpawnedProcess>(
-        std::vector<std::string>{program_, "--port", std::to_string(port_), "--data-dir", dataDir_},
-        std::map<std::string, std::string>{}, logFile_);
+    std::vector<std::string> argv = {program_, "--port", std::to_string(port_), "--data-dir",
+                                     dataDir_};
+    if (!tlsCert_.empty())
+        argv.insert(argv.end(), {"--tls-cert", tlsCert_, "--tls-key", tlsKey_});
+    process_ =
+        std::make_unique<SpawnedProcess>(argv, std::map<std::string, std::string>{}, logFile_);
     std::vector<int> ports;
     WaitFor(
         [&] {
@@ -71,7 +74,8 @@ void DemoServiceProcess::Stop() {
 
 Json DemoServiceProcess::Admin(const std::string& method, const std::string& path,
                                const std::string& body) {
-    httplib::Client client("127.0.0.1", port_);
+    httplib::Client client(BaseUrl());
+    client.enable_server_certificate_verification(false);
     client.set_connection_timeout(5);
     client.set_read_timeout(10);
     httplib::Result res = method == "POST"

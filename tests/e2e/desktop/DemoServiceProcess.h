@@ -23,7 +23,16 @@ class DemoServiceProcess {
     void Stop();
     bool running() const { return process_ != nullptr; }
     int port() const { return port_; }
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string BaseUrl() const {
+        return (tlsCert_.empty() ? "http://127.0.0.1:" : "https://127.0.0.1:") +
+               std::to_string(port_);
+    }
+    // HTTPS from the next Start on, with this certificate and key. The admin requests do
+    // not check it: tests serve certificates that the client must refuse.
+    void UseTls(std::string certFile, std::string keyFile) {
+        tlsCert_ = std::move(certFile);
+        tlsKey_ = std::move(keyFile);
+    }
 
     Json Admin(const std::string& method, const std::string& path, const std::string& body = "");
     // Requests received (admin requests excluded), oldest first; those after `seq` only.
@@ -37,6 +46,7 @@ class DemoServiceProcess {
 
   private:
     std::string program_, dataDir_, logFile_;
+    std::string tlsCert_, tlsKey_;
     int port_ = 0;
     std::unique_ptr<SpawnedProcess> process_;
 };

@@ -33,7 +33,7 @@ std::string MenuUrl(std::string url, const std::string& self, const User& user) 
     Replace(url, "{EnterpriseID}", user.enterpriseId);
     Replace(url, "{AgentID}", std::to_string(user.agentId));
     if (!url.empty() && url.front() == '/')
-        url = "http://" + self + url;
+        url = self + url;
     return url;
 }
 
@@ -94,17 +94,15 @@ std::string AnswerEnterpriseLookup(DemoDatabase& db, const std::string& self,
         return StateAnswer(kStateNoSuchEnterprise, "no enterprise with that account");
     Json apps = Json::array();
     for (const auto& app : db.applicationsOf(enterprise->enterpriseId)) {
-        apps.push_back({{"AppId", app.appId},
-                        {"AppName", app.name},
-                        {"urlLogin", "http://" + self + kAppLoginPath}});
+        apps.push_back(
+            {{"AppId", app.appId}, {"AppName", app.name}, {"urlLogin", self + kAppLoginPath}});
     }
-    Json answer = {
-        {"State", kStateOk},
-        {"EnterpriseName", enterprise->name},
-        {"EnterpriseNickName", enterprise->nickName},
-        {"EnterpriseID", enterprise->enterpriseId},
-        {"AppInfo", apps},
-        {"AgentCompanyInfo", {{"Name", "Quorvel demo service"}, {"Url", "http://" + self + "/"}}}};
+    Json answer = {{"State", kStateOk},
+                   {"EnterpriseName", enterprise->name},
+                   {"EnterpriseNickName", enterprise->nickName},
+                   {"EnterpriseID", enterprise->enterpriseId},
+                   {"AppInfo", apps},
+                   {"AgentCompanyInfo", {{"Name", "Quorvel demo service"}, {"Url", self + "/"}}}};
     return DumpJson(answer);
 }
 
@@ -139,14 +137,13 @@ std::string AnswerAgentSignIn(DemoDatabase& db, const std::string& self,
                 {{"SubMenuName", sub.name}, {"SubMenuUrl", MenuUrl(sub.url, self, *user)}});
         menus.push_back({{"MenuName", menu.name}, {"Menus", subs}});
     }
-    const std::string home = "http://" + self + kHomePagePath +
-                             "?EnterpriseID=" + user->enterpriseId +
+    const std::string home = self + kHomePagePath + "?EnterpriseID=" + user->enterpriseId +
                              "&AgentID=" + std::to_string(agentId);
     Json answer = {{"State", kStateOk},
                    {"GUID", guid},
                    {"AgentID", agentId},
                    {"UserName", user->userName},
-                   {"RingUrl", "http://" + self + kRingPagePath},
+                   {"RingUrl", self + kRingPagePath},
                    {"LoginUrl", home},
                    {"UserMenu", menus}};
     return DumpJson(answer);
@@ -240,7 +237,7 @@ std::string StateAnswer(int state, const std::string& message) {
     return DumpJson(Json{{"State", state}, {"Message", message}});
 }
 
-std::string AnswerApiRequest(DemoDatabase& db, const std::string& selfHostPort,
+std::string AnswerApiRequest(DemoDatabase& db, const std::string& selfOrigin,
                              std::string_view target) {
     const QueryParams params = QueryParams::Parse(target);
     int code = 0;
@@ -248,9 +245,9 @@ std::string AnswerApiRequest(DemoDatabase& db, const std::string& selfHostPort,
         return *refusal;
     switch (code) {
         case 1021:
-            return AnswerEnterpriseLookup(db, selfHostPort, params);
+            return AnswerEnterpriseLookup(db, selfOrigin, params);
         case 1000:
-            return AnswerAgentSignIn(db, selfHostPort, params);
+            return AnswerAgentSignIn(db, selfOrigin, params);
         case 1001:
             return AnswerCallerInfo(db, params);
         case 1002:

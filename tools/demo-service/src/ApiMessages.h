@@ -28,8 +28,8 @@ inline constexpr char kRingPagePath[] = "/Modules/CallPopup.aspx";
 inline constexpr char kHomePagePath[] = "/Modules/Home.aspx";
 
 // Answers M=1000, 1001, 1002 and 1021. target is the raw request target (path and query);
-// selfHostPort is this service's "host:port" as the client reached it.
-std::string AnswerApiRequest(DemoDatabase& db, const std::string& selfHostPort,
+// selfOrigin is this service's "http://host:port" (or https) as the client reached it.
+std::string AnswerApiRequest(DemoDatabase& db, const std::string& selfOrigin,
                              std::string_view target);
 
 // Answers M=2001 at the application sign-in address.

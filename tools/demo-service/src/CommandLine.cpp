@@ -15,7 +15,9 @@ std::string UsageText() {
            "  --port 0 binds to any free port; the port is printed as\n"
            "  \"listening on HOST:PORT\" once the service accepts connections.\n"
            "  --offer-version announces version VER (a.b.c.d) of the file PATH, relative to\n"
-           "  the client's program folder, in the version document.\n";
+           "  the client's program folder, in the version document.\n"
+           "  --tls-cert and --tls-key (PEM files) serve HTTPS instead of HTTP; the version\n"
+           "  document then names the service as https://HOST.\n";
 }
 
 std::string DefaultDataDir() {
@@ -61,6 +63,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return result;
             }
             result.options.maxUploadBytes = static_cast<std::size_t>(*n);
+        } else if (arg == "--tls-cert") {
+            result.options.tlsCert = value;
+        } else if (arg == "--tls-key") {
+            result.options.tlsKey = value;
         } else if (arg == "--offer-version") {
             const auto eq = value.rfind('=');
             if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) {
@@ -72,6 +78,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             result.error = "unknown option: " + arg;
             return result;
         }
+    }
+    if (result.options.tlsCert.empty() != result.options.tlsKey.empty()) {
+        result.error = "--tls-cert and --tls-key go together";
+        return result;
     }
     if (!offered.empty())
         result.options.settings.emplace_back(kSettingOfferedVersions, DumpJson(offered));

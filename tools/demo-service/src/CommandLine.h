@@ -15,7 +15,7 @@ struct CommandLine {
 };
 
 // [--port 8081] [--bind 127.0.0.1] [--db FILE] [--data-dir DIR] [--max-upload-bytes N]
-// [--offer-version PATH=VER]...
+// [--offer-version PATH=VER]... [--tls-cert FILE --tls-key FILE]
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
 

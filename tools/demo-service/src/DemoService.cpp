@@ -78,7 +78,7 @@ std::string DemoService::hostPort() const {
     return HostPort(options_.bindAddress, port_);
 }
 std::string DemoService::baseUrl() const {
-    return "http://" + hostPort();
+    return std::string(scheme()) + "://" + hostPort();
 }
 
 bool DemoService::start(std::string& error) {
@@ -125,7 +125,22 @@ bool DemoService::start(std::string& error) {
     recordings_ = std::make_unique<RecordingStore>(options_.dataDir + "/recordings");
     admin_ = std::make_unique<AdminApi>(*db_, faults_, journal_);
 
-    server_ = std::make_unique<httplib::Server>();
+    if (options_.tlsCert.empty() != options_.tlsKey.empty()) {
+        error = "HTTPS needs both a certificate and a key";
+        return false;
+    }
+    if (usesTls()) {
+        auto tls =
+            std::make_unique<httplib::SSLServer>(options_.tlsCert.c_str(), options_.tlsKey.c_str());
+        if (!tls->is_valid()) {
+            error = "cannot use the certificate " + options_.tlsCert + " with the key " +
+                    options_.tlsKey;
+            return false;
+        }
+        server_ = std::move(tls);
+    } else {
+        server_ = std::make_unique<httplib::Server>();
+    }
     const int threads = options_.threads > 0 ? options_.threads : 16;
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_->set_payload_max_length(options_.maxUploadBytes);
@@ -310,7 +325,8 @@ bool DemoService::applyFault(const httplib::Request& req, httplib::Response& res
 }
 
 void DemoService::serve(const httplib::Request& req, httplib::Response& res) {
-    const std::string self = HostPort(req.local_addr, req.local_port);
+    const std::string self =
+        std::string(scheme()) + "://" + HostPort(req.local_addr, req.local_port);
     const bool getOrPost = req.method == "GET" || req.method == "HEAD" || req.method == "POST";
     if (req.path == kApiPath && getOrPost) {
         res.set_content(AnswerApiRequest(*db_, self, req.target), kJsonType);
@@ -335,7 +351,9 @@ void DemoService::serve(const httplib::Request& req, httplib::Response& res) {
     const std::string_view versionPath(kVersionPath);
     if ((req.path == versionPath || req.path == versionPath.substr(0, versionPath.size() - 1)) &&
         getOrPost) {
-        res.set_content(BuildVersionDocument(*db_, req.local_addr, req.local_port), kJsonType);
+        // Over HTTPS the service host carries its scheme, so the client stays on HTTPS.
+        const std::string selfHost = usesTls() ? "https://" + req.local_addr : req.local_addr;
+        res.set_content(BuildVersionDocument(*db_, selfHost, req.local_port), kJsonType);
         return;
     }
     if (req.method == "GET" || req.method == "HEAD") {

@@ -36,6 +36,9 @@ struct DemoServiceOptions {
     std::size_t maxUploadBytes = 32u << 20;
     int threads = 16;
     int readTimeoutSeconds = 5;
+    // PEM certificate chain and private key: HTTPS instead of HTTP when both are set.
+    std::string tlsCert;
+    std::string tlsKey;
     // Settings stored at start, such as the offered versions.
     std::vector<std::pair<std::string, std::string>> settings;
     // Receives one line per request; none when empty.
@@ -56,7 +59,9 @@ class DemoService {
 
     int port() const { return port_; }
     std::string hostPort() const;  // "127.0.0.1:PORT"
-    std::string baseUrl() const;   // "http://127.0.0.1:PORT"
+    std::string baseUrl() const;   // "http://127.0.0.1:PORT", https with a certificate
+    bool usesTls() const { return !options_.tlsCert.empty(); }
+    const char* scheme() const { return usesTls() ? "https" : "http"; }
     bool seededAtStart() const { return seeded_; }
     const std::string& dataDir() const { return options_.dataDir; }
 

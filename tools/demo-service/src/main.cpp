@@ -41,8 +41,9 @@ int main(int argc, char** argv) {
               << (service.seededAtStart() ? "seeded a fresh database with the demo data\n" : "")
               << "Sign in with:\n"
               << demo::DescribeAccounts(service.database())
-              << "Client settings: Host=127.0.0.1 Port=" << service.port()
-              << ", version document http://" << service.hostPort() << "/verinfo/QuorvelVerInfo/\n"
+              << "Client settings: Host=" << (service.usesTls() ? "https://" : "")
+              << "127.0.0.1 Port=" << service.port() << ", version document " << service.baseUrl()
+              << "/verinfo/QuorvelVerInfo/\n"
               << "listening on " << service.hostPort() << std::endl;
 
     int received = 0;

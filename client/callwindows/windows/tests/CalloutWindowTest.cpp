@@ -2,6 +2,7 @@
 // line: folding, the hook picture, keys, the keyboard, pasting and dialling.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "DemoLine.h"
 #include "WindowTestSupport.h"
 #include "client/callwindows/windows/TfmCallout.h"
+#include "tests/support/AccessibleControls.h"
 
 namespace {
 
@@ -92,6 +94,25 @@ TEST_F(PadWindow, StartsFoldedOnHookAndKeepsItsStateBetweenOpenings) {
     pad->hide();
     pad->ShowPad();
     EXPECT_EQ(pad->height(), 95);
+}
+
+TEST_F(PadWindow, ReadsWithNamesAndEscapeCloses) {
+    pad->ShowPad();
+    for (const char* fold : {"tbShow", "tbHide"}) {
+        Child<QToolButton>(fold)->click();
+        EXPECT_EQ(testsupport::UnnamedControls(*pad), std::vector<std::string>{}) << fold;
+    }
+    const auto name = [&](const char* control) {
+        return QAccessible::queryAccessibleInterface(Child<QWidget>(control))
+            ->text(QAccessible::Name)
+            .toStdString();
+    };
+    EXPECT_EQ(name("tbClear"), "清除");
+    EXPECT_EQ(name("tbShow"), "展开");
+    EXPECT_EQ(name("eTelNo"), "电话号码");
+    EXPECT_EQ(name("btnDTMFStar"), "*");
+    QTest::keyClick(Child<QLineEdit>("eTelNo"), Qt::Key_Escape);
+    EXPECT_FALSE(pad->isVisible());
 }
 
 TEST_F(PadWindow, HookPictureFollowsTheLine) {

@@ -2,6 +2,7 @@
 // its buttons driving a real agent, and a bad agent number.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -9,6 +10,7 @@
 #include "DemoLine.h"
 #include "WindowTestSupport.h"
 #include "client/callwindows/windows/TfmDemo.h"
+#include "tests/support/AccessibleControls.h"
 
 using windowtest::LabelText;
 
@@ -38,6 +40,14 @@ TEST(DemoWindow, CaptionsAndHelpLinesAsTheAgentReadsThem) {
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(0).toStdString(), "模拟来电接听");
     EXPECT_EQ(tabs->tabText(1).toStdString(), "模拟呼出");
+    for (int tab : {1, 0}) {
+        tabs->setCurrentIndex(tab);
+        EXPECT_EQ(testsupport::UnnamedControls(*demo), std::vector<std::string>{}) << tab;
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(demo->findChild<QLineEdit*>("eTelNo"))
+                  ->text(QAccessible::Name)
+                  .toStdString(),
+              "来电号码");
     EXPECT_EQ(LabelText(*demo, "lbTelNo"), "来电号码");
     EXPECT_EQ(LabelText(*demo, "lbTmRing"), "00");
     EXPECT_EQ(LabelText(*demo, "lbHelp1"), "1. 在 [ 来电号码 ]  区输入电话号码");

@@ -3,6 +3,8 @@
 // the agent makes through the factory during a call.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -79,6 +81,10 @@ TEST_F(WarnWindow, ShowsTheCallAndItsCallerInformation) {
     EXPECT_EQ(warn->pos(), BottomRight());
     EXPECT_TRUE(warn->isVisible());
     windowtest::Screenshot(*warn, "warn-caller-info");
+    // A screen reader reads the window as an alert that names the call.
+    QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(warn.get());
+    EXPECT_EQ(alert->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(alert->text(QAccessible::Name).toStdString(), "来电，075526261234，李四");
 }
 
 TEST_F(WarnWindow, SlidesOutOfTheScreenAfterAHangUp) {

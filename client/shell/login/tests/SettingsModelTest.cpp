@@ -58,7 +58,7 @@ TEST_F(SettingsModelTest, LettersAsLocalLengthSaveTheAreaCodeOnly) {
     v.AutoLogin = true;
     const auto r = SaveSetupValues(v);
     EXPECT_FALSE(r.saved);
-    EXPECT_NE(r.error.find("'abc'"), std::string::npos);
+    EXPECT_EQ(r.error, "本地固话长度 'abc' 不是有效的整数。") << "in the dialog's language";
     EXPECT_EQ(key("AreaCode"), "021");
     for (const char* k : {"LocalTelLength", "PrefixDTMF", "LineType", "AutoLogin"})
         EXPECT_EQ(key(k), "<none>") << k;

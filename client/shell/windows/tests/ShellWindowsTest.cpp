@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +24,7 @@
 #include "client/shell/windows/TfmSetup.h"
 #include "client/shell/windows/TmForm.h"
 #include "platform/ManualMessageLoop.h"
+#include "tests/support/AccessibleControls.h"
 
 namespace {
 
@@ -95,6 +98,45 @@ TEST_F(ShellWindowsTest, LoginWindowThroughItsStates) {
     form.CloseForGood();
 }
 
+TEST_F(ShellWindowsTest, LoginWindowWorksFromTheKeyboardAndReadsWithNames) {
+    TmForm form;
+    int logins = 0, cancels = 0;
+    form.OnLogin = [&] { ++logins; };
+    form.OnCancel = [&] { ++cancels; };
+    form.show();
+    EXPECT_EQ(testsupport::UnnamedControls(form), std::vector<std::string>{});
+    const auto name = [&](const char* field) {
+        return QAccessible::queryAccessibleInterface(Child<QWidget>(form, field))
+            ->text(QAccessible::Name);
+    };
+    EXPECT_EQ(name("eCompanyID"), "企业账号");
+    EXPECT_EQ(name("eUserID"), "用户账号");
+    EXPECT_EQ(name("ePSW"), "密码");
+    EXPECT_EQ(name("btnLogin"), "登录");
+    // Tab goes down the fields in their order.
+    QWidget* company = Child<QWidget>(form, "eCompanyID");
+    EXPECT_EQ(company->nextInFocusChain(), Child<QWidget>(form, "eUserID"));
+    EXPECT_EQ(company->nextInFocusChain()->nextInFocusChain(), Child<QWidget>(form, "ePSW"));
+
+    const auto press = [](QWidget* target, int key) {
+        target->setFocus();
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    form.SetLoginEnabled(false);  // the version check still runs
+    press(Child<QWidget>(form, "ePSW"), Qt::Key_Return);
+    EXPECT_EQ(logins, 0);
+    form.SetLoginEnabled(true);
+    press(Child<QWidget>(form, "ePSW"), Qt::Key_Return);
+    press(Child<QWidget>(form, "cbAutoLogin"), Qt::Key_Enter);
+    EXPECT_EQ(logins, 2);
+    press(Child<QWidget>(form, "btnCancel"), Qt::Key_Return);  // Enter on 取消 is 取消
+    press(company, Qt::Key_Escape);
+    EXPECT_EQ(logins, 2);
+    EXPECT_EQ(cancels, 2);
+    form.CloseForGood();
+}
+
 TEST_F(ShellWindowsTest, SettingsDialogLoadsSwitchesAndSaves) {
     TfmSetup setup;
     setup.SetCloseButton(false);
@@ -123,7 +165,9 @@ TEST_F(ShellWindowsTest, SettingsDialogLoadsSwitchesAndSaves) {
     EXPECT_FALSE(setup.SaveSettings());
     EXPECT_TRUE(setup.isVisible());
     ASSERT_EQ(box->texts().size(), 1u);
-    EXPECT_NE(box->texts()[0].find("abc"), std::string::npos);
+    EXPECT_EQ(box->texts()[0], "本地固话长度 'abc' 不是有效的整数。");
+    EXPECT_EQ(testsupport::UnnamedControls(setup), std::vector<std::string>{});
+    EXPECT_TRUE(Child<QPushButton>(setup, "btnSaveIni")->isDefault());  // Enter saves
     Screenshot(setup, "settings-extension-line");
 
     Child<QLineEdit>(setup, "sELocTelLength")->setText("8");
@@ -153,6 +197,9 @@ TEST_F(ShellWindowsTest, AboutWindowShowsTheVersionAndTheContext) {
     EXPECT_EQ(Child<QLabel>(about, "lbEnterpriseName")->text(), "演示企业");
     EXPECT_TRUE(Child<QLabel>(about, "lbAppName")->text().contains("演示应用"));
     EXPECT_EQ(Child<QLabel>(about, "lbSales")->toolTip(), "http://provider/");
+    // The links are reached with Tab.
+    for (const char* link : {"lbAppName", "lbSales", "sWebLabel1", "sWebLabel2"})
+        EXPECT_TRUE(Child<QLabel>(about, link)->focusPolicy() & Qt::TabFocus) << link;
     Screenshot(about, "about");
 
     // This program carries the build's version note.
