@@ -49,8 +49,8 @@ TEST(Paths, ProgramFolderEndsWithSeparator) {
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(dir.back(), '/');
     EXPECT_TRUE(platform::FolderExists(dir));
-    ScopedEnv p("QUORVEL_PROGRAM_DIR", "/opt/quorvel");
-    EXPECT_EQ(platform::ProgramFolder(), "/opt/quorvel/");
+    ScopedEnv p("QUORVEL_PROGRAM_DIR", "/usr/lib/quorvel");
+    EXPECT_EQ(platform::ProgramFolder(), "/usr/lib/quorvel/");
 }
 
 TEST(Paths, PrivateFolderIsOwnerOnly) {

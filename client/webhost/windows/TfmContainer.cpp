@@ -65,7 +65,8 @@ QPixmap LogoPixmap() {
     return pixmap;
 }
 
-QIcon AppIcon() {
+// Drawn when the program's icon is not installed (a build folder).
+QIcon DrawnAppIcon() {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -76,6 +77,11 @@ QIcon AppIcon() {
     p.setPen(QPen(Qt::white, 3));
     p.drawArc(QRectF(8, 8, 16, 16), 200 * 16, 140 * 16);
     return QIcon(pixmap);
+}
+
+// The icon that the desktop entry names, so the window, the tray and the menu agree.
+QIcon AppIcon() {
+    return QIcon::fromTheme(QGuiApplication::desktopFileName(), DrawnAppIcon());
 }
 
 QPixmap NetIcon(bool reachable) {

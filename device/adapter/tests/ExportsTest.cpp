@@ -340,7 +340,8 @@ TEST(PendrelLibraryFile, ExportsOnlyTheDeviceInterface) {
     EXPECT_EQ(exported, wanted);
     const std::string dynamic = RunCommand("readelf -d '" + lib + "'");
     EXPECT_NE(dynamic.find("[libCAUBox.so]"), std::string::npos) << dynamic;
-    EXPECT_NE(dynamic.find("[$ORIGIN]"), std::string::npos) << dynamic;
+    // The box vendor's library beside it first, then the demo package's virtual box.
+    EXPECT_NE(dynamic.find("[$ORIGIN:$ORIGIN/demo]"), std::string::npos) << dynamic;
 }
 
 }  // namespace

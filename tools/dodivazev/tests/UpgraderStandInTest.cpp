@@ -15,14 +15,14 @@ TEST(UpgraderStandIn, LogsBothArgumentsAndListsTheFiles) {
     testsupport::TempDir dir;
     const std::string doc =
         R"({"State":1000,"RodiZeradUpgradeInfo":[{"Ver":"2.0.0.0","Path":"quorvel"}]})";
-    const auto args = UpgraderArguments("/opt/quorvel/quorvel", doc);
+    const auto args = UpgraderArguments("/usr/lib/quorvel/quorvel", doc);
     std::vector<std::string> argv{Upgrader()};
     argv.insert(argv.end(), args.begin(), args.end());
     const RunResult r = RunProgram(argv, "", {{"DODIVAZEV_LOG", dir.file("up.log")}});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("would install quorvel version 2.0.0.0"), std::string::npos);
     const std::string log = testsupport::ReadFile(dir.file("up.log"));
-    EXPECT_NE(log.find("program: /opt/quorvel/quorvel"), std::string::npos);
+    EXPECT_NE(log.find("program: /usr/lib/quorvel/quorvel"), std::string::npos);
     EXPECT_NE(log.find("document: {\x05State\x05:1000"), std::string::npos);
 }
 

@@ -94,9 +94,9 @@ TEST(ParseVersionDocument, TenThousandElementsAreRead) {
 
 TEST(UpgraderArguments, QuotesBecome0x05AndNothingElseChanges) {
     const std::string doc = R"({"State":1000,"Note":"a 'b' \\ c"})";
-    const auto args = UpgraderArguments("/opt/quorvel/quorvel", doc);
+    const auto args = UpgraderArguments("/usr/lib/quorvel/quorvel", doc);
     ASSERT_EQ(args.size(), 2u);
-    EXPECT_EQ(args[0], "/opt/quorvel/quorvel");
+    EXPECT_EQ(args[0], "/usr/lib/quorvel/quorvel");
     EXPECT_EQ(args[1],
               "{\x05State\x05:1000,\x05Note\x05:\x05"
               "a 'b' \\\\ c\x05}");
