@@ -18,8 +18,8 @@ using nlohmann::json;
 void TLoginPresenter::OnEnterpriseAnswer(int transportCode, const std::string& text) {
     if (transportCode != 1) {
         LogError("<读取应用信息时网络错误> " + text);
-        ShowLoginError("<读取应用信息时网络错误> " + text + "
-重新运行!", CertificateFailureIn(text));
+        ShowLoginError("<读取应用信息时网络错误> " + text + "\n\r重新运行!",
+                       CertificateFailureIn(text));
         return;
     }
     if (text.empty()) {
