@@ -24,9 +24,11 @@ TfmIEWeb::TfmIEWeb(QWidget* parent)
     WebBrowser1 = new WebEngineBrowser(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     layout->addWidget(WebBrowser1);
-    // Every call plays another recording here: no page is kept for going back.
-    connect(WebBrowser1->page(), &QWebEnginePage::loadFinished, this,
-            [this] { WebBrowser1->page()->history()->clear(); });
+    // Every call plays another recording here: no page is kept for going back. The entry of a
+    // load may be committed after its load end is reported, so both prune the history.
+    const auto forgetEarlierPages = [this] { WebBrowser1->page()->history()->clear(); };
+    connect(WebBrowser1->page(), &QWebEnginePage::loadFinished, this, forgetEarlierPages);
+    connect(WebBrowser1->page(), &QWebEnginePage::urlChanged, this, forgetEarlierPages);
     resize(406, 175);
     QPixmap icon(16, 16);
     icon.fill(Qt::transparent);
