@@ -101,7 +101,8 @@ void TLoginPresenter::OnAppLoginAnswer(int transportCode, const std::string& tex
         platform::ShowMessageBox(text);
     if (transportCode != 1) {
         LogError("<应用系统登录时网络错误> " + text);
-        ShowLoginError("<应用系统登录时网络错误> " + text, CertificateFailureIn(text));
+        platform::ShowMessageBox("<应用系统登录时网络错误> " + text);
+        ports_.view->SetNotice(CertificateFailureIn(text));
         return;
     }
     if (text.empty()) {

@@ -28,10 +28,14 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 // Adds the skip states to a window that is not mapped yet; Qt keeps what it finds there
 // when it sets its own states at the mapping.
 void SkipTaskbarAndPager(QWidget* window) {
+    // Not on X11, the compositor decides. The offscreen platform offers the X11 interface
+    // too, without a connection.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 == nullptr)
-        return;  // not on X11: the compositor decides
-    xcb_connection_t* c = x11->connection();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (c == nullptr)
+        return;
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
     const xcb_get_property_cookie_t cookie =

@@ -170,7 +170,7 @@ TEST_P(DesktopWindows, PhoneSimulatorStaysInTheWorkAreaClearOfTheMainWindowsCont
     StartClient();
     ASSERT_TRUE(WaitForWindow("Quorvel")) << Describe(Windows());
     const XWindowFacts main = *Window("Quorvel");
-    ChooseSystemMenuItem(5);  // 电话模拟器
+    ChooseSystemMenuItem(7);  // 电话模拟器, after 拨号盘 and 未接来电列表
     ASSERT_TRUE(WaitForWindow("模拟")) << Describe(Windows());
     // The strip of controls at the top of the main window: menus, logo, number display.
     const XRect controls{main.client.x, main.client.y, main.client.width, 100};
@@ -191,7 +191,7 @@ TEST_P(DesktopWindows, NewVersionWindowSitsInTheWorkArea) {
     ASSERT_TRUE(WaitForWindow("Quorvel")) << Describe(Windows());
     service_->Admin("POST", "/admin/settings",
                     R"({"OfferedVersions":"[{\"Ver\":\"99.0.0.0\",\"Path\":\"quorvel.deb\"}]"})");
-    ChooseSystemMenuItem(3);  // 检查新版本
+    ChooseSystemMenuItem(5);  // 检查新版本
     ASSERT_TRUE(WaitForWindow("版本升级提示")) << Describe(Windows()) << Diagnostics();
     // Frame and all at the bottom right of the work area, not over the panel's tray and clock.
     EXPECT_TRUE(WaitForBottomRightOfTheWorkArea("版本升级提示")) << Describe(Windows());
