@@ -1,22 +1,25 @@
 #include "platform/qt/AccessibleWidgets.h"
 
 #include <QAccessibleWidget>
+#include <QHash>
 #include <QKeyEvent>
 #include <QWidget>
 
 namespace platform {
 namespace {
 
-constexpr const char* kRoleProperty = "quorvelAccessibleRole";
+// The widgets given a role, by address. The factory is asked about every object, some of them
+// still being built or torn down, so it compares addresses and calls nothing on the others.
+QHash<const QObject*, QAccessible::Role>& Roles() {
+    static QHash<const QObject*, QAccessible::Role> roles;
+    return roles;
+}
 
 QAccessibleInterface* RoleFactory(const QString&, QObject* object) {
-    if (object == nullptr || !object->isWidgetType())
+    const auto found = Roles().constFind(object);
+    if (found == Roles().constEnd())
         return nullptr;
-    const QVariant role = object->property(kRoleProperty);
-    if (!role.isValid())
-        return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget*>(object),
-                                 static_cast<QAccessible::Role>(role.toInt()));
+    return new QAccessibleWidget(static_cast<QWidget*>(object), found.value());
 }
 
 // Enter and Space on a focused widget run its action.
@@ -51,7 +54,9 @@ void SetAccessibleRole(QWidget* widget, QAccessible::Role role) {
         return true;
     }();
     (void)installed;
-    widget->setProperty(kRoleProperty, static_cast<int>(role));
+    if (!Roles().contains(widget))
+        QObject::connect(widget, &QObject::destroyed, [widget] { Roles().remove(widget); });
+    Roles().insert(widget, role);
 }
 
 void MakeKeyboardButton(QWidget* widget, const QString& name, std::function<void()> activated,
