@@ -40,22 +40,18 @@ class BrowserCertificateTest : public ::testing::Test {
     void SetUp() override { testing::BrowserApp(); }
     void TearDown() override { SetServiceTlsOptions({}); }
 
-    // The page's text once loaded (or refused).
-    std::string Load(WebEngineBrowser& browser, const std::string& url) {
-        bool finished = false;
-        QObject::connect(browser.page(), &QWebEnginePage::loadFinished,
-                         [&](bool) { finished = true; });
+    // The page's text once it shows `expected`, or whatever it shows when the wait runs out. The
+    // engine's own error page comes and goes before the refusal replaces it, so any text will not do.
+    std::string Load(WebEngineBrowser& browser, const std::string& url, const std::string& expected) {
         browser.LoadUrl(url);
+        std::string text;
         WaitUntil([&] {
-            return finished && !RunScript(browser.page(),
-                                          "document.body ? document.body.innerText"
-                                          " : ''")
-                                    .toString()
-                                    .isEmpty();
+            text = RunScript(browser.page(), "document.body ? document.body.innerText : ''")
+                       .toString()
+                       .toStdString();
+            return text.find(expected) != std::string::npos;
         });
-        return RunScript(browser.page(), "document.body ? document.body.innerText : ''")
-            .toString()
-            .toStdString();
+        return text;
     }
 
     testsupport::TempDir dir_;
@@ -82,7 +78,7 @@ TEST_F(BrowserCertificateTest, OnlyAChainOfCaFileForTheHostLoads) {
         SetServiceTlsOptions({c.caFile ? ca_.caFile() : std::string()});
         PageServer server(ca_.Issue("page" + std::to_string(++n), c.hosts, c.fromDays, c.toDays));
         WebEngineBrowser browser;
-        const std::string text = Load(browser, server.url());
+        const std::string text = Load(browser, server.url(), c.shown);
         EXPECT_NE(text.find(c.shown), std::string::npos) << text;
         EXPECT_EQ(server.requests() > 0, c.loads) << text;
     }
