@@ -24,6 +24,7 @@ QString Sheet(const SkinPalette& p) {
                "QWidget#pnlTitleItems QToolButton:hover { background: %4; color: %8; }"
                "QStatusBar { background: %5; color: %9; }"
                "QStatusBar QLabel { padding: 0 4px; color: %9; }"
+               "QStatusBar QLabel#imgNetState { padding: 0; }"  // a 16 px icon, no room to pad
                "QTabWidget::pane { border: 1px solid %6; }"
                "QTabBar::tab { background: %6; color: %9; padding: 3px 10px; margin: 0 1px; }"
                "QTabBar::tab:selected { background: %7; }"

@@ -291,17 +291,24 @@ void TfmContainer::BuildViews(QWidget* parent) {
 void TfmContainer::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("sStatusBar"));
+    // Widths are minimums: a larger font or a longer text widens a panel rather than cutting it.
     pnlDeviceStatus = new QLabel(bar);
     pnlDeviceStatus->setObjectName(QStringLiteral("pnlDeviceStatus"));
-    pnlDeviceStatus->setFixedWidth(200);
+    pnlDeviceStatus->setMinimumWidth(200);
     bar->addWidget(pnlDeviceStatus);
-    pnlNetState = new QLabel(bar);
+    pnlNetState = new QWidget(bar);
     pnlNetState->setObjectName(QStringLiteral("pnlNetState"));
-    pnlNetState->setFixedWidth(150);
+    pnlNetState->setMinimumWidth(150);
+    auto* net = new QHBoxLayout(pnlNetState);
+    net->setContentsMargins(4, 0, 0, 0);
+    net->setSpacing(4);
     imgNetState = new QLabel(pnlNetState);
     imgNetState->setObjectName(QStringLiteral("imgNetState"));
     imgNetState->setFixedSize(16, 16);
-    imgNetState->move(4, 1);
+    net->addWidget(imgNetState, 0, Qt::AlignVCenter);
+    lbNetState = new QLabel(pnlNetState);
+    lbNetState->setObjectName(QStringLiteral("lbNetState"));
+    net->addWidget(lbNetState, 1);
     bar->addWidget(pnlNetState);
     lbStorageWarning = new QLabel(bar);
     lbStorageWarning->setObjectName(QStringLiteral("lbStorageWarning"));
@@ -315,14 +322,15 @@ void TfmContainer::BuildStatusBar() {
     bar->addWidget(lbUploadQueue);
     lbUnanswered = new QLabel(QStringLiteral("未接来电"), bar);
     lbUnanswered->setObjectName(QStringLiteral("lbUnanswered"));
-    lbUnanswered->setFixedWidth(80);
+    lbUnanswered->setMinimumWidth(80);
     lbUnanswered->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bar->addPermanentWidget(lbUnanswered);
     cbUnanswered = new QComboBox(bar);
     cbUnanswered->setObjectName(QStringLiteral("cbUnanswered"));
     cbUnanswered->setAccessibleName(QStringLiteral("未接来电列表"));
     lbUnanswered->setBuddy(cbUnanswered);
-    cbUnanswered->setFixedWidth(190);
+    cbUnanswered->setMinimumWidth(190);
+    cbUnanswered->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     bar->addPermanentWidget(cbUnanswered);
 }
 
@@ -570,7 +578,7 @@ void TfmContainer::SetDeviceStatus(const std::string& text) {
 
 void TfmContainer::SetNetworkState(bool reachable, const std::string& text) {
     imgNetState->setPixmap(NetIcon(reachable));
-    pnlNetState->setText(Q(text));
+    lbNetState->setText(Q(text).trimmed());  // the icon beside it takes the text's indent
 }
 
 void TfmContainer::SetStorageWarning(const std::string& text) {

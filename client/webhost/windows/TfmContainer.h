@@ -124,8 +124,9 @@ class TfmContainer : public QMainWindow, public IMainView {
     QPlainTextEdit* Memo1 = nullptr;
 
     QLabel* pnlDeviceStatus = nullptr;
-    QLabel* pnlNetState = nullptr;
+    QWidget* pnlNetState = nullptr;
     QLabel* imgNetState = nullptr;
+    QLabel* lbNetState = nullptr;
     QLabel* lbUploadQueue = nullptr;
     QLabel* lbUnanswered = nullptr;
     QLabel* lbStorageWarning = nullptr;

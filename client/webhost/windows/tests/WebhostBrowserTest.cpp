@@ -7,6 +7,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QStatusBar>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -21,6 +25,7 @@
 #include "client/shell/Configuration.h"
 #include "client/shell/SignInContext.h"
 #include "client/shell/TxtLog.h"
+#include "client/webhost/AppMenus.h"
 #include "client/webhost/windows/TfmContainer.h"
 #include "client/webhost/windows/TfmIEWeb.h"
 #include "client/webhost/windows/TfrmPopup.h"
@@ -291,6 +296,45 @@ TEST_F(WebhostBrowserTest, TheWindowKeepsRunningWhenClosedAndItsLastTabStays) {
     window_->PlayRecording("about:blank");
     EXPECT_EQ(window_->PlaybackWindow(), playback) << "one playback window, used again";
     EXPECT_TRUE(playback->isVisible());
+}
+
+TEST_F(WebhostBrowserTest, TheStatusBarShowsEachTextAndTheIconWholeInEverySkin) {
+    SignIn();
+    window_->resize(1024, 700);
+    window_->SetDeviceStatus("初始化设备异常");
+    window_->SetNetworkState(true, "    网络连接");
+    window_->AddUnansweredLine("05:32:36<2> 13800138000", "未接来电(12)");
+    const auto fits = [](QLabel* label) {
+        return label->contentsRect().width() >=
+               label->fontMetrics().horizontalAdvance(label->text());
+    };
+    for (const std::string& skin : SkinNames()) {
+        SCOPED_TRACE(skin);
+        window_->ApplySkin(skin);
+        QCoreApplication::processEvents();
+        const QRect bar = window_->statusBar()->rect();
+        for (const char* name : {"pnlDeviceStatus", "lbNetState", "lbUnanswered"}) {
+            auto* label = window_->findChild<QLabel*>(QLatin1String(name));
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_TRUE(fits(label)) << name << " " << label->text().toStdString() << " in "
+                                     << label->contentsRect().width() << " px";
+            EXPECT_TRUE(
+                bar.contains(QRect(label->mapTo(window_->statusBar(), QPoint()), label->size())))
+                << name;
+        }
+        auto* icon = window_->findChild<QLabel*>(QStringLiteral("imgNetState"));
+        EXPECT_GE(icon->contentsRect().width(), 16);
+        EXPECT_GE(icon->contentsRect().height(), 16);
+
+        auto* list = window_->findChild<QComboBox*>(QStringLiteral("cbUnanswered"));
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                          QStyle::SC_ComboBoxEditField, list);
+        EXPECT_GE(field.width(), list->fontMetrics().horizontalAdvance(list->currentText()))
+            << list->currentText().toStdString();
+        EXPECT_GE(list->width(), 190) << "the list keeps its own width at least";
+    }
 }
 
 }  // namespace
