@@ -5,12 +5,16 @@
 
 #include <string>
 
+// Who wants a version check: the program itself (start-up, retry, timer) or the agent, who is
+// told the outcome even when nothing is new.
+enum class VersionCheckAsker { Program, Agent };
+
 class IShellActions {
   public:
     virtual ~IShellActions() = default;
 
     // A version check in its while-running mode (the start-up flag is false).
-    virtual void StartVersionCheck() = 0;
+    virtual void StartVersionCheck(VersionCheckAsker asker) = 0;
     // The settings dialog from the system menu (with its close button), modal.
     virtual void ShowSettingsDialog() = 0;
     // The about window, modal, filled from the sign-in context.

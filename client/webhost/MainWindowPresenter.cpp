@@ -558,7 +558,8 @@ void MainWindowPresenter::TimerTick() {
     const std::int64_t seconds = (now.toMsecs() - lastVersionCheck_.toMsecs()) / 1000;
     if (seconds > period) {
         lastVersionCheck_ = now;
-        CheckVersion();
+        if (deps_.shell != nullptr)
+            deps_.shell->StartVersionCheck(VersionCheckAsker::Program);
     }
     view_.SetTimerText(ElapsedText(now.toMsecs() - stateStart_.toMsecs()));
     view_.MenuHoverCheck();
@@ -664,7 +665,7 @@ void MainWindowPresenter::ShowAbout() {
 
 void MainWindowPresenter::CheckVersion() {
     if (deps_.shell != nullptr)
-        deps_.shell->StartVersionCheck();
+        deps_.shell->StartVersionCheck(VersionCheckAsker::Agent);
 }
 
 bool MainWindowPresenter::CloseTabRequested(int popupId) {

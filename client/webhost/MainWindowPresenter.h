@@ -124,7 +124,7 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     void OpenSettings();
     void SetSystemAlert(bool enabled);
     void ShowAbout();
-    void CheckVersion();
+    void CheckVersion();  // "检查新版本": the agent hears the outcome
     // The close tab button; true when the tab may close.
     bool CloseTabRequested(int popupId);
     // "退出": the exit sequence in its order.

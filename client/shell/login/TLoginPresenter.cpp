@@ -106,7 +106,9 @@ void TLoginPresenter::StartUp() {
     StartVersionCheck();
 }
 
-void TLoginPresenter::StartVersionCheck() {
+void TLoginPresenter::StartVersionCheck(VersionCheckAsker asker) {
+    if (asker == VersionCheckAsker::Agent)
+        agentAwaitsVersion_ = true;
     const std::string url = VersionDocumentUrl();
     LogRun("正在检查版本");
     try {
@@ -141,8 +143,10 @@ void TLoginPresenter::OnVersionAnswer(int transportCode, const std::string& text
     TStartupFlags& flags = StartupFlags();
     if (transportCode != 1) {
         LogError("<检查自动升级信息时-网络错误> " + text);
+        const std::string refused = CertificateFailureIn(text);
+        ReportVersionOutcome(VersionOutcome::Failed,
+                             refused.empty() ? "无法连接版本服务器" : refused);
         if (flags.startUp && !handedOver_) {
-            const std::string refused = CertificateFailureIn(text);
             ports_.view->SetNotice(refused.empty() ? "连接外网失败-网络错误" : refused);
             countdownStart_ = ports_.clock->now();
             ports_.view->SetTickText(std::to_string(kCountdownSeconds));
@@ -152,10 +156,11 @@ void TLoginPresenter::OnVersionAnswer(int transportCode, const std::string& text
         return;
     }
     if (!text.empty()) {
-        ProcessVersionDocument(text);
-    } else if (flags.startUp && !handedOver_) {
-        // Without a document the sign-in still needs its preparation.
-        PrepareSignIn();
+        ReportVersionOutcome(ProcessVersionDocument(text), "版本信息有误");
+    } else {
+        ReportVersionOutcome(VersionOutcome::Failed, "版本服务器没有给出版本信息");
+        if (flags.startUp && !handedOver_)
+            PrepareSignIn();  // without a document the sign-in still needs its preparation
     }
     if (handedOver_)
         return;  // the hidden login window stays out of the agent's way
@@ -173,25 +178,25 @@ void TLoginPresenter::OnVersionAnswer(int transportCode, const std::string& text
     }
 }
 
-void TLoginPresenter::ProcessVersionDocument(const std::string& text) {
+TLoginPresenter::VersionOutcome TLoginPresenter::ProcessVersionDocument(const std::string& text) {
     const bool startUp = StartupFlags().startUp && !handedOver_;
     const TVersionDocument doc = ParseVersionDocument(text);
     if (doc.State != 1000) {
         LogError("读取版本返回状态码:" + std::to_string(doc.State) + " 错误,版本检查失败.");
         if (startUp)
             PrepareSignIn();
-        return;
+        return VersionOutcome::Failed;
     }
     host_ = doc.urlRealHostIP;
     port_ = doc.urlRealHostPort;
     if (!HasNewerVersion(doc, ports_.programFolder, ports_.readVersion)) {
         if (startUp)
             PrepareSignIn();
-        return;
+        return VersionOutcome::UpToDate;
     }
     if (!startUp) {
         ports_.view->ShowNewVersion(text);
-        return;
+        return VersionOutcome::Newer;
     }
     if (platform::FileExists(UpgraderPath())) {
         LogRun("-- 退出，启动时自动升级 --");
@@ -200,6 +205,16 @@ void TLoginPresenter::ProcessVersionDocument(const std::string& text) {
         LogWarn(std::string("版本升级程序 ") + kUpgraderFileName + " 不存在");
         PrepareSignIn();
     }
+    return VersionOutcome::Newer;
+}
+
+void TLoginPresenter::ReportVersionOutcome(VersionOutcome outcome, const std::string& failure) {
+    if (!std::exchange(agentAwaitsVersion_, false) || outcome == VersionOutcome::Newer)
+        return;
+    const std::string text = outcome == VersionOutcome::UpToDate ? std::string("当前已是最新版本。")
+                                                                 : "检查新版本失败: " + failure;
+    LogRun("检查新版本: " + text);
+    platform::ShowMessageBox(text);
 }
 
 std::string TLoginPresenter::UpgraderPath() const {

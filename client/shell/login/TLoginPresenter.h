@@ -12,6 +12,7 @@
 #include "client/service/TTrdGetAppURL.h"
 #include "client/service/WindowMessages.h"
 #include "client/shell/IMainWindow.h"
+#include "client/shell/IShellActions.h"
 #include "client/shell/login/ILoginView.h"
 #include "client/shell/login/IPasswordStore.h"
 #include "client/shell/login/VersionCheck.h"
@@ -54,7 +55,7 @@ class TLoginPresenter {
 
     // The start-up steps: hide slTick, disable btnLogin, StartVersionCheck.
     void StartUp();
-    void StartVersionCheck();
+    void StartVersionCheck(VersionCheckAsker asker = VersionCheckAsker::Program);
     void PrepareSignIn();
     void LoginClick();
     void Cancel();
@@ -86,7 +87,10 @@ class TLoginPresenter {
     static constexpr unsigned kWmLoginBoxClosed = WM_USER + 203;
 
     void OnLoginBoxClosed();
-    void ProcessVersionDocument(const std::string& text);
+    enum class VersionOutcome { Failed, UpToDate, Newer };
+    VersionOutcome ProcessVersionDocument(const std::string& text);
+    // The agent's own check ends in a box unless the new-version window answered it.
+    void ReportVersionOutcome(VersionOutcome outcome, const std::string& failure);
     void StartUpgrader(const std::string& document);
     void StartAppLogin();
     void StartAgentSignIn();
@@ -104,6 +108,7 @@ class TLoginPresenter {
     platform::DateTime countdownStart_;
     bool prepared_ = false;
     bool handedOver_ = false;
+    bool agentAwaitsVersion_ = false;  // the next version answer is told to the agent
     bool upgraderStarted_ = false;
     bool passwordPending_ = false;    // the secret store has not answered yet
     bool autoLoginDeferred_ = false;  // the automatic sign-in waits for that answer

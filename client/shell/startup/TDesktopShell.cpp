@@ -60,8 +60,8 @@ void TDesktopShell::ExitProgram() {
     CloseLoginWindow();
 }
 
-void TDesktopShell::StartVersionCheck() {
-    presenter_->StartVersionCheck();
+void TDesktopShell::StartVersionCheck(VersionCheckAsker asker) {
+    presenter_->StartVersionCheck(asker);
 }
 
 TfmSetup& TDesktopShell::SetupDialog() {

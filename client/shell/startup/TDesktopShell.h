@@ -35,7 +35,7 @@ class TDesktopShell : public IShellActions {
     void ExitProgram();
 
     // IShellActions
-    void StartVersionCheck() override;
+    void StartVersionCheck(VersionCheckAsker asker) override;
     void ShowSettingsDialog() override;
     void ShowAboutWindow() override;
     std::string ServiceHost() const override;

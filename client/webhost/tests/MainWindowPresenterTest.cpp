@@ -33,7 +33,11 @@ class ShellStandIn : public IShellActions {
   public:
     std::vector<std::string>* steps = nullptr;
     int versionChecks = 0;
-    void StartVersionCheck() override { ++versionChecks; }
+    std::vector<VersionCheckAsker> askers;
+    void StartVersionCheck(VersionCheckAsker asker) override {
+        ++versionChecks;
+        askers.push_back(asker);
+    }
     void ShowSettingsDialog() override { Step("settings"); }
     void ShowAboutWindow() override { Step("about"); }
     std::string ServiceHost() const override { return "10.1.2.3"; }
@@ -304,6 +308,7 @@ TEST_F(MainWindowPresenterTest, TheVersionCheckRunsAfterMoreThanItsPeriod) {
     timer_->tick();
     EXPECT_EQ(shell_.versionChecks, 2);
     EXPECT_GT(view_.hoverChecks, 0);
+    EXPECT_EQ(shell_.askers, (std::vector<VersionCheckAsker>(2, VersionCheckAsker::Program)));
 }
 
 TEST_F(MainWindowPresenterTest, SignInSettlesAddressesAndHidesThePasswordDigest) {
@@ -469,7 +474,7 @@ TEST_F(MainWindowPresenterTest, MenuActionsReachTheShellTheAgentAndTheCallWindow
     presenter_->ShowAbout();
     EXPECT_EQ(steps_, (std::vector<std::string>{"settings", "about"}));
     presenter_->CheckVersion();
-    EXPECT_EQ(shell_.versionChecks, 1);
+    EXPECT_EQ(shell_.askers, (std::vector<VersionCheckAsker>{VersionCheckAsker::Agent}));
     presenter_->OpenCompanyHome();
     presenter_->PrepareAppMenus();
     presenter_->OpenCompanyHome();

@@ -16,7 +16,7 @@ namespace webhost::demo_session {
 
 class QuietShell : public IShellActions {
   public:
-    void StartVersionCheck() override {}
+    void StartVersionCheck(VersionCheckAsker) override {}
     void ShowSettingsDialog() override {}
     void ShowAboutWindow() override {}
     std::string ServiceHost() const override { return "127.0.0.1"; }

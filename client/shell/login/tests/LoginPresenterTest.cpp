@@ -248,6 +248,49 @@ TEST_F(LoginPresenterTest, NewerVersionWithoutUpgraderPreparesTheSignIn) {
               std::string::npos);
 }
 
+TEST_F(LoginPresenterTest, TheAgentsOwnVersionCheckAlwaysSaysHowItEnded) {
+    struct Case {
+        const char* what;
+        const char* offered;  // nullptr: nothing listens at the version address
+        VersionCheckAsker asker;
+        std::vector<std::string> boxes;
+        std::size_t newVersionWindows;
+    } cases[] = {
+        {"up to date, asked", "[]", VersionCheckAsker::Agent, {"当前已是最新版本。"}, 0},
+        {"up to date, timer", "[]", VersionCheckAsker::Program, {}, 0},
+        {"newer, asked: the window answers",
+         R"([{"Ver":"2.0.0.0","Path":"quorvel"}])",
+         VersionCheckAsker::Agent,
+         {},
+         1},
+        {"no server, asked",
+         nullptr,
+         VersionCheckAsker::Agent,
+         {"检查新版本失败: 无法连接版本服务器"},
+         0},
+        {"no server, timer", nullptr, VersionCheckAsker::Program, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.offered != nullptr)
+            UseDemo(c.offered);
+        else
+            PointVersionAt("http://127.0.0.1:" + std::to_string(servicetest::ClosedPort()) + "/v/");
+        view = FakeLoginView();
+        Create();
+        StartupFlags().startUp = false;
+        box->clear();
+        presenter->StartVersionCheck(c.asker);
+        Settle();
+        EXPECT_EQ(box->texts(), c.boxes);
+        EXPECT_EQ(view.newVersionDocs.size(), c.newVersionWindows);
+        // The next check of the program's own stays quiet.
+        presenter->StartVersionCheck();
+        Settle();
+        EXPECT_EQ(box->texts(), c.boxes);
+    }
+}
+
 TEST_F(LoginPresenterTest, CancelSetsTheClosingFlagAndEndsTheProgram) {
     Create();
     presenter->Cancel();

@@ -56,7 +56,7 @@ window.addEventListener("load", function () { send(3, ""); });
 
 class NullShell : public IShellActions {
   public:
-    void StartVersionCheck() override {}
+    void StartVersionCheck(VersionCheckAsker) override {}
     void ShowSettingsDialog() override {}
     void ShowAboutWindow() override {}
     std::string ServiceHost() const override { return "127.0.0.1"; }
