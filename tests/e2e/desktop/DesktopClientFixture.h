@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "DesktopSystem.h"
@@ -48,6 +49,65 @@ class DesktopClientTest : public ::testing::Test, public DesktopSystem {
     }
     void Screenshot(const std::string& name) {
         EXPECT_TRUE(DesktopSystem::Screenshot(name)) << "no screenshot " << name;
+    }
+    // 系统 > the item at `position` (1 is the first): the menu button at the main window's top
+    // right, then the keyboard.
+    void ChooseSystemMenuItem(int position) {
+        const auto visible = [&] {
+            return X({"search", "--onlyvisible", "--pid", std::to_string(client_->pid())}).output;
+        };
+        const std::string before = visible();
+        ASSERT_TRUE(ClickIn("Quorvel", Window("Quorvel")->client.width - 29, 11));
+        ASSERT_TRUE(WaitFor([&] { return visible() != before; }, std::chrono::seconds(10)))
+            << "no menu";
+        std::vector<std::string> keys{"key"};
+        keys.insert(keys.end(), static_cast<std::size_t>(position), "Down");
+        keys.push_back("Return");
+        ASSERT_EQ(X(keys).status, 0);
+    }
+    // The window titled exactly `title`; message boxes carry the program's name alone.
+    std::optional<XWindowFacts> WindowTitled(const std::string& title) const {
+        for (const XWindowFacts& w : Windows())
+            if (w.title == title)
+                return w;
+        return std::nullopt;
+    }
+    // Every window of the system menu opened in turn, each inside the work area with its frame,
+    // and a screenshot of each; modal ones are closed with Escape, the others stay open.
+    void ExpectEachMenuWindowInTheWorkArea() {
+        using std::chrono::seconds;
+        const XRect area = X11().WorkArea();
+        struct MenuWindow {
+            int item;
+            const char* title;
+            const char* shot;
+            bool modal;
+        } windows[] = {
+            {3, "vez设置", "settings", true},   {6, "关于", "about", true},
+            {5, "Quorvel", "up-to-date", true},  // 检查新版本 with nothing newer: a box says so
+            {1, "拨号盘", "dial-pad", false},   {7, "模拟", "simulator", false},
+        };
+        for (const MenuWindow& m : windows) {
+            SCOPED_TRACE(m.title);
+            ChooseSystemMenuItem(m.item);
+            std::optional<XWindowFacts> w;
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    w = WindowTitled(m.title);
+                    return w && area.Contains(w->frame);
+                },
+                seconds(20)))
+                << Describe(Windows()) << Diagnostics();
+            if (!w)
+                continue;
+            Screenshot(m.shot);
+            if (!m.modal)
+                continue;
+            ASSERT_EQ(X({"windowactivate", "--sync", std::to_string(w->id)}).status, 0);
+            ASSERT_EQ(X({"key", "Escape"}).status, 0);
+            EXPECT_TRUE(WaitFor([&] { return !WindowTitled(m.title).has_value(); }, seconds(10)))
+                << Describe(Windows());
+        }
     }
 };
 

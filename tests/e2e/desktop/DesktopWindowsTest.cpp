@@ -26,20 +26,6 @@ class DesktopWindows : public OnEachDesktop {
             },
             10s);
     }
-    // 系统 > the item at `position` (1 is the first): the menu button at the main window's top
-    // right, then the keyboard.
-    void ChooseSystemMenuItem(int position) {
-        const auto visible = [&] {
-            return X({"search", "--onlyvisible", "--pid", std::to_string(client_->pid())}).output;
-        };
-        const std::string before = visible();
-        ASSERT_TRUE(ClickIn("Quorvel", Window("Quorvel")->client.width - 29, 11));
-        ASSERT_TRUE(WaitFor([&] { return visible() != before; }, 10s)) << "no menu";
-        std::vector<std::string> keys{"key"};
-        keys.insert(keys.end(), static_cast<std::size_t>(position), "Down");
-        keys.push_back("Return");
-        ASSERT_EQ(X(keys).status, 0);
-    }
 };
 
 TEST_P(DesktopWindows, SignedInMainWindowIsManagedAndFillsTheWorkArea) {
@@ -198,6 +184,13 @@ TEST_P(DesktopWindows, NewVersionWindowSitsInTheWorkArea) {
     Screenshot("new-version");
 }
 
+TEST_P(DesktopWindows, EveryWindowOfTheSystemMenuFitsASmallScreen) {
+    StartClient();
+    ASSERT_TRUE(WaitForWindow("Quorvel")) << Describe(Windows());
+    ASSERT_EQ(X11().ScreenSize().width, 1366);
+    ExpectEachMenuWindowInTheWorkArea();
+}
+
 INSTANTIATE_ON_EACH_DESKTOP(DesktopWindows);
 
 // A high-density screen: 3200 x 2000 at scale factor 2, openbox with its panel.
@@ -223,6 +216,7 @@ TEST_F(HighDensityScreen, EveryWindowFitsTheWorkArea) {
         10s))
         << Describe(Windows());
     Screenshot("ringing");
+    ExpectEachMenuWindowInTheWorkArea();
 }
 
 }  // namespace
