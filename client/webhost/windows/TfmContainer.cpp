@@ -30,6 +30,7 @@
 #include "client/shell/Configuration.h"
 #include "client/webhost/AppMenus.h"
 #include "client/webhost/WindowPlacement.h"
+#include "client/webhost/windows/ShrinkingLabel.h"
 #include "client/webhost/windows/Skins.h"
 #include "client/webhost/windows/StateLightWidget.h"
 #include "client/webhost/windows/TfmIEWeb.h"
@@ -198,10 +199,13 @@ void TfmContainer::BuildHeader(QWidget* parent) {
     lbTelNo->setObjectName(QStringLiteral("lbTelNo"));
     lbTelNo->setDigitCount(14);
     lbTelNo->setSegmentStyle(QLCDNumber::Flat);
-    lbTelNo->setFixedSize(230, 44);
+    // 230 wide where there is room; on a small screen it gives way down to 150.
+    lbTelNo->setMinimumSize(150, 44);
+    lbTelNo->setMaximumSize(230, 44);
+    lbTelNo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     lbTelNo->display(QString());
     lbTelNo->setAccessibleName(QStringLiteral("号码"));
-    row->addWidget(lbTelNo);
+    row->addWidget(lbTelNo, 1);
 
     auto* stateBox = new QVBoxLayout;
     stateBox->setSpacing(4);
@@ -225,13 +229,13 @@ void TfmContainer::BuildHeader(QWidget* parent) {
     row->addLayout(stateBox);
 
     auto* infoBox = new QVBoxLayout;
-    lbTeleInfo = new QLabel(pnlHeader);
+    lbTeleInfo = new ShrinkingLabel(pnlHeader);
     lbTeleInfo->setObjectName(QStringLiteral("lbTeleInfo"));
     QFont infoFont = lbTeleInfo->font();
     infoFont.setPointSize(infoFont.pointSize() + 2);
     infoFont.setBold(true);
     lbTeleInfo->setFont(infoFont);
-    lbUser = new QLabel(pnlHeader);
+    lbUser = new ShrinkingLabel(pnlHeader);
     lbUser->setObjectName(QStringLiteral("lbUser"));
     infoBox->addStretch(1);
     infoBox->addWidget(lbTeleInfo);
@@ -246,7 +250,7 @@ void TfmContainer::BuildHeader(QWidget* parent) {
     menus->setSpacing(16);
     row->addWidget(pnlAppMenus, 0, Qt::AlignTop);
 
-    lbCompany = new QLabel(pnlHeader);
+    lbCompany = new ShrinkingLabel(pnlHeader);
     lbCompany->setObjectName(QStringLiteral("lbCompany"));
     lbCompany->setCursor(Qt::PointingHandCursor);
     lbCompany->installEventFilter(this);
@@ -291,14 +295,12 @@ void TfmContainer::BuildViews(QWidget* parent) {
 void TfmContainer::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("sStatusBar"));
-    // Widths are minimums: a larger font or a longer text widens a panel rather than cutting it.
-    pnlDeviceStatus = new QLabel(bar);
+    // A panel widens for a longer text or a larger font; on a small screen it narrows to its text.
+    pnlDeviceStatus = new ShrinkingLabel(bar, ShrinkingLabel::Cut::Never, 200);
     pnlDeviceStatus->setObjectName(QStringLiteral("pnlDeviceStatus"));
-    pnlDeviceStatus->setMinimumWidth(200);
     bar->addWidget(pnlDeviceStatus);
     pnlNetState = new QWidget(bar);
     pnlNetState->setObjectName(QStringLiteral("pnlNetState"));
-    pnlNetState->setMinimumWidth(150);
     auto* net = new QHBoxLayout(pnlNetState);
     net->setContentsMargins(4, 0, 0, 0);
     net->setSpacing(4);
@@ -306,16 +308,16 @@ void TfmContainer::BuildStatusBar() {
     imgNetState->setObjectName(QStringLiteral("imgNetState"));
     imgNetState->setFixedSize(16, 16);
     net->addWidget(imgNetState, 0, Qt::AlignVCenter);
-    lbNetState = new QLabel(pnlNetState);
+    lbNetState = new ShrinkingLabel(pnlNetState, ShrinkingLabel::Cut::Never, 150 - 16 - 8);
     lbNetState->setObjectName(QStringLiteral("lbNetState"));
     net->addWidget(lbNetState, 1);
     bar->addWidget(pnlNetState);
-    lbStorageWarning = new QLabel(bar);
+    lbStorageWarning = new ShrinkingLabel(bar);
     lbStorageWarning->setObjectName(QStringLiteral("lbStorageWarning"));
     lbStorageWarning->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
     lbStorageWarning->hide();
     bar->addWidget(lbStorageWarning);
-    lbUploadQueue = new QLabel(bar);
+    lbUploadQueue = new ShrinkingLabel(bar);
     lbUploadQueue->setObjectName(QStringLiteral("lbUploadQueue"));
     lbUploadQueue->setStyleSheet(QStringLiteral("color:#a15c00;"));
     lbUploadQueue->hide();
@@ -446,13 +448,13 @@ void TfmContainer::SetNumberDisplay(const std::string& text) {
 }
 
 void TfmContainer::SetInfoLabel(const std::string& text) {
-    lbTeleInfo->setText(Q(text));
+    lbTeleInfo->SetFullText(Q(text));
 }
 void TfmContainer::SetUserLabel(const std::string& text) {
-    lbUser->setText(Q(text));
+    lbUser->SetFullText(Q(text));
 }
 void TfmContainer::SetCompanyLabel(const std::string& text) {
-    lbCompany->setText(Q(text));
+    lbCompany->SetFullText(Q(text));
     lbCompany->setAccessibleName(text.empty() ? QStringLiteral("企业主页") : Q(text));
 }
 void TfmContainer::SetTimerText(const std::string& text) {
@@ -573,16 +575,16 @@ void TfmContainer::MenuHoverCheck() {
 }
 
 void TfmContainer::SetDeviceStatus(const std::string& text) {
-    pnlDeviceStatus->setText(Q(text));
+    pnlDeviceStatus->SetFullText(Q(text));
 }
 
 void TfmContainer::SetNetworkState(bool reachable, const std::string& text) {
     imgNetState->setPixmap(NetIcon(reachable));
-    lbNetState->setText(Q(text).trimmed());  // the icon beside it takes the text's indent
+    lbNetState->SetFullText(Q(text).trimmed());  // the icon beside it takes the text's indent
 }
 
 void TfmContainer::SetStorageWarning(const std::string& text) {
-    lbStorageWarning->setText(Q(text));
+    lbStorageWarning->SetFullText(Q(text));
     lbStorageWarning->setVisible(!text.empty());
 }
 
@@ -593,7 +595,7 @@ void TfmContainer::AddUnansweredLine(const std::string& line, const std::string&
 }
 
 void TfmContainer::ShowUploadQueue(const TUploadQueueText& queue) {
-    lbUploadQueue->setText(Q(queue.text));
+    lbUploadQueue->SetFullText(Q(queue.text));
     lbUploadQueue->setVisible(queue.visible);
     if (tray_ != nullptr) {
         QString hint = QString::fromUtf8(kTrayHint);

@@ -28,6 +28,7 @@ class QActionGroup;
 
 namespace webhost {
 
+class ShrinkingLabel;
 class StateLightWidget;
 class TfmIEWeb;
 class WebEngineBrowser;
@@ -106,9 +107,9 @@ class TfmContainer : public QMainWindow, public IMainView {
     QLCDNumber* lbTelNo = nullptr;
     QLabel* lbTimer = nullptr;
     StateLightWidget* ledAgent = nullptr;
-    QLabel* lbTeleInfo = nullptr;
-    QLabel* lbUser = nullptr;
-    QLabel* lbCompany = nullptr;
+    ShrinkingLabel* lbTeleInfo = nullptr;
+    ShrinkingLabel* lbUser = nullptr;
+    ShrinkingLabel* lbCompany = nullptr;
     QWidget* pnlAppMenus = nullptr;
     QLabel* lbBusiness = nullptr;
     std::vector<QLabel*> appMenuLabels_;
@@ -123,13 +124,13 @@ class TfmContainer : public QMainWindow, public IMainView {
     WebEngineBrowser* Chrom_ = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
-    QLabel* pnlDeviceStatus = nullptr;
+    ShrinkingLabel* pnlDeviceStatus = nullptr;
     QWidget* pnlNetState = nullptr;
     QLabel* imgNetState = nullptr;
-    QLabel* lbNetState = nullptr;
-    QLabel* lbUploadQueue = nullptr;
+    ShrinkingLabel* lbNetState = nullptr;
+    ShrinkingLabel* lbUploadQueue = nullptr;
     QLabel* lbUnanswered = nullptr;
-    QLabel* lbStorageWarning = nullptr;
+    ShrinkingLabel* lbStorageWarning = nullptr;
     QComboBox* cbUnanswered = nullptr;
 
     QToolButton* btnSkin = nullptr;

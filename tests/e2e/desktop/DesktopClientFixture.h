@@ -15,11 +15,10 @@ namespace e2e {
 
 class DesktopClientTest : public ::testing::Test, public DesktopSystem {
   protected:
-    explicit DesktopClientTest(Desktop desktop = Desktop::OpenboxWithPanel,
-                               const std::string& screen = "1366x768x24")
+    explicit DesktopClientTest(const DesktopSetup& setup = {})
         : DesktopSystem(std::string(E2E_SCREENSHOTS) + "/" +
                             ::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                        desktop, screen) {}
+                        setup) {}
 
     void StartClient(const std::vector<std::string>& arguments = {}) {
         const std::string error = DesktopSystem::StartClient(arguments);
@@ -49,6 +48,16 @@ class DesktopClientTest : public ::testing::Test, public DesktopSystem {
     }
     void Screenshot(const std::string& name) {
         EXPECT_TRUE(DesktopSystem::Screenshot(name)) << "no screenshot " << name;
+    }
+    // The window's frame in the work area's bottom right corner.
+    bool WaitForBottomRightOfTheWorkArea(const std::string& title) {
+        const XRect area = X11().WorkArea();
+        return WaitFor(
+            [&] {
+                const std::optional<XWindowFacts> w = Window(title);
+                return w && w->frame.right() == area.right() && w->frame.bottom() == area.bottom();
+            },
+            std::chrono::seconds(10));
     }
     // 系统 > the item at `position` (1 is the first): the menu button at the main window's top
     // right, then the keyboard.
@@ -113,7 +122,7 @@ class DesktopClientTest : public ::testing::Test, public DesktopSystem {
 
 class OnEachDesktop : public ::testing::WithParamInterface<Desktop>, public DesktopClientTest {
   protected:
-    OnEachDesktop() : DesktopClientTest(GetParam()) {}
+    OnEachDesktop() : DesktopClientTest({.desktop = GetParam()}) {}
 };
 
 inline std::string DesktopParamName(const ::testing::TestParamInfo<Desktop>& info) {

@@ -11,8 +11,7 @@ using namespace std::chrono_literals;
 
 namespace e2e {
 
-DesktopSystem::DesktopSystem(const std::string& screenshotFolder, Desktop desktop,
-                             const std::string& screen) {
+DesktopSystem::DesktopSystem(const std::string& screenshotFolder, const DesktopSetup& setup) {
     program_ = tmp_.file("program");
     data_ = tmp_.file("documents/Quorvel/");
     runtime_ = tmp_.file("runtime");
@@ -26,8 +25,9 @@ DesktopSystem::DesktopSystem(const std::string& screenshotFolder, Desktop deskto
     std::ofstream(tmp_.file("config/user-dirs.dirs"))
         << "XDG_DOCUMENTS_DIR=\"" << tmp_.file("documents") << "\"\n";
 
-    display_ = std::make_unique<XvfbDisplay>(tmp_.file("xvfb.log"), screen);
-    desktop_ = std::make_unique<WindowManager>(desktop, display_->name(), tmp_.file("desktop"));
+    display_ = std::make_unique<XvfbDisplay>(tmp_.file("xvfb.log"), setup.screen, setup.screens);
+    desktop_ = std::make_unique<WindowManager>(setup.desktop, display_->name(),
+                                               tmp_.file("desktop"), setup.panel);
     service_ = std::make_unique<DemoServiceProcess>(E2E_DEMO_SERVICE, tmp_.file("service"),
                                                     tmp_.file("service.log"));
     service_->Start();

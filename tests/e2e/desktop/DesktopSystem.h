@@ -20,12 +20,18 @@
 
 namespace e2e {
 
+// The desktop a test runs on.
+struct DesktopSetup {
+    Desktop desktop = Desktop::OpenboxWithPanel;
+    std::string screen = "1366x768x24";  // Xvfb's WxHxDepth
+    PanelEdge panel = PanelEdge::Bottom;
+    int screens = 1;  // X screens of that size; programs start on the first
+};
+
 class DesktopSystem {
   public:
     // Starts the display with its desktop and the service; screenshots go to `screenshotFolder`.
-    explicit DesktopSystem(const std::string& screenshotFolder,
-                           Desktop desktop = Desktop::OpenboxWithPanel,
-                           const std::string& screen = "1366x768x24");
+    explicit DesktopSystem(const std::string& screenshotFolder, const DesktopSetup& setup = {});
     ~DesktopSystem();
     DesktopSystem(const DesktopSystem&) = delete;
     DesktopSystem& operator=(const DesktopSystem&) = delete;

@@ -14,19 +14,7 @@ using namespace std::chrono_literals;
 namespace e2e {
 namespace {
 
-class DesktopWindows : public OnEachDesktop {
-  protected:
-    // The window's frame in the work area's bottom right corner.
-    bool WaitForBottomRightOfTheWorkArea(const std::string& title) {
-        const XRect area = X11().WorkArea();
-        return WaitFor(
-            [&] {
-                const std::optional<XWindowFacts> w = Window(title);
-                return w && w->frame.right() == area.right() && w->frame.bottom() == area.bottom();
-            },
-            10s);
-    }
-};
+class DesktopWindows : public OnEachDesktop {};
 
 TEST_P(DesktopWindows, SignedInMainWindowIsManagedAndFillsTheWorkArea) {
     StartClient();
@@ -196,7 +184,7 @@ INSTANTIATE_ON_EACH_DESKTOP(DesktopWindows);
 // A high-density screen: 3200 x 2000 at scale factor 2, openbox with its panel.
 class HighDensityScreen : public DesktopClientTest {
   protected:
-    HighDensityScreen() : DesktopClientTest(Desktop::OpenboxWithPanel, "3200x2000x24") {
+    HighDensityScreen() : DesktopClientTest({.screen = "3200x2000x24"}) {
         env_["QT_SCALE_FACTOR"] = "2";
     }
 };

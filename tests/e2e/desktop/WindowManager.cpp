@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "EwmhFacts.h"
@@ -41,9 +42,30 @@ void Stop(std::unique_ptr<SpawnedProcess>& process) {
     process.reset();
 }
 
+// The packaged tint2 configuration with the panel moved to `edge`.
+void WriteTint2Config(const std::string& configHome, PanelEdge edge) {
+    std::ifstream in("/etc/xdg/tint2/tint2rc");
+    if (!in)
+        throw std::runtime_error(
+            "/etc/xdg/tint2/tint2rc is missing: install the Debian package tint2");
+    std::filesystem::create_directories(configHome + "/tint2");
+    std::ofstream out(configHome + "/tint2/tint2rc");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("panel_position", 0) == 0) {
+            line = edge == PanelEdge::Top    ? "panel_position = top center horizontal"
+                   : edge == PanelEdge::Left ? "panel_position = center left vertical"
+                                             : "panel_position = bottom center horizontal";
+        } else if (line.rfind("panel_size", 0) == 0 && edge == PanelEdge::Left) {
+            line = "panel_size = 100% 120";  // wide enough for the clock
+        }
+        out << line << "\n";
+    }
+}
+
 }  // namespace
 
-WindowManager::WindowManager(Desktop desktop, const std::string& display, const std::string& folder)
+WindowManager::WindowManager(Desktop desktop, const std::string& display, const std::string& folder,
+                             PanelEdge panel)
     : desktop_(desktop), display_(display), folder_(folder) {
     if (desktop_ == Desktop::Bare)
         return;
@@ -64,6 +86,7 @@ WindowManager::WindowManager(Desktop desktop, const std::string& display, const 
     StartManager();
     if (desktop_ == Desktop::OpenboxWithPanel) {
         Require("/usr/bin/tint2", "tint2");
+        WriteTint2Config(folder_ + "/config", panel);
         panel_ = std::make_unique<SpawnedProcess>(
             std::vector<std::string>{"/usr/bin/tint2"},
             std::map<std::string, std::string>{
@@ -73,7 +96,9 @@ WindowManager::WindowManager(Desktop desktop, const std::string& display, const 
         const EwmhFacts x(display_);
         if (!WaitFor(
                 [&] {
-                    return x.WorkArea().height > 0 && x.WorkArea().height < x.ScreenSize().height;
+                    const XRect area = x.WorkArea(), screen = x.ScreenSize();
+                    return area.height > 0 &&
+                           (area.height < screen.height || area.width < screen.width);
                 },
                 15s))
             throw std::runtime_error("tint2 did not reserve its panel: " + panel_->Output());

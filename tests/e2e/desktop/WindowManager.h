@@ -16,13 +16,17 @@ enum class Desktop {
     Mutter,            // GNOME's window manager on X11: no panel, no tray
 };
 
+// Where tint2 sits on openbox; the work area is the screen without its strip.
+enum class PanelEdge { Bottom, Top, Left };
+
 const char* DesktopName(Desktop desktop);
 
 class WindowManager {
   public:
     // Starts the desktop on `display`; its files go to `folder`. Throws when it does not come
     // up (the message names the package).
-    WindowManager(Desktop desktop, const std::string& display, const std::string& folder);
+    WindowManager(Desktop desktop, const std::string& display, const std::string& folder,
+                  PanelEdge panel = PanelEdge::Bottom);
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;

@@ -9,7 +9,7 @@
 
 namespace e2e {
 
-XvfbDisplay::XvfbDisplay(const std::string& logFile, const std::string& screen) {
+XvfbDisplay::XvfbDisplay(const std::string& logFile, const std::string& screen, int screens) {
     if (access("/usr/bin/Xvfb", X_OK) != 0)
         throw std::runtime_error("Xvfb is missing: install the Debian package xvfb");
     int fds[2];
@@ -17,10 +17,11 @@ XvfbDisplay::XvfbDisplay(const std::string& logFile, const std::string& screen) 
         throw std::runtime_error("pipe failed");
     // The child inherits the write end as descriptor 3 through its number in -displayfd.
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    server_ = std::make_unique<SpawnedProcess>(
-        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                 "0", screen, "-nolisten", "tcp", "-noreset"},
-        std::map<std::string, std::string>{}, logFile);
+    std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1])};
+    for (int i = 0; i < screens; ++i)
+        argv.insert(argv.end(), {"-screen", std::to_string(i), screen});
+    argv.insert(argv.end(), {"-nolisten", "tcp", "-noreset"});
+    server_ = std::make_unique<SpawnedProcess>(argv, std::map<std::string, std::string>{}, logFile);
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};

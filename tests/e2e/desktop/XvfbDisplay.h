@@ -10,9 +10,10 @@ namespace e2e {
 
 class XvfbDisplay {
   public:
-    // Starts Xvfb with one screen of `screen` ("WxHxDEPTH"); throws when it cannot (the message
-    // names the package).
-    explicit XvfbDisplay(const std::string& logFile, const std::string& screen = "1366x768x24");
+    // Starts Xvfb with `screens` X screens of `screen` ("WxHxDEPTH") each; throws when it cannot
+    // (the message names the package).
+    explicit XvfbDisplay(const std::string& logFile, const std::string& screen = "1366x768x24",
+                         int screens = 1);
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;

@@ -41,8 +41,10 @@ class BrowserCertificateTest : public ::testing::Test {
     void TearDown() override { SetServiceTlsOptions({}); }
 
     // The page's text once it shows `expected`, or whatever it shows when the wait runs out. The
-    // engine's own error page comes and goes before the refusal replaces it, so any text will not do.
-    std::string Load(WebEngineBrowser& browser, const std::string& url, const std::string& expected) {
+    // engine's own error page comes and goes before the refusal replaces it, so any text will not
+    // do.
+    std::string Load(WebEngineBrowser& browser, const std::string& url,
+                     const std::string& expected) {
         browser.LoadUrl(url);
         std::string text;
         WaitUntil([&] {

@@ -334,6 +334,37 @@ TEST_F(WebhostBrowserTest, TheStatusBarShowsEachTextAndTheIconWholeInEverySkin) 
         EXPECT_GE(field.width(), list->fontMetrics().horizontalAdvance(list->currentText()))
             << list->currentText().toStdString();
         EXPECT_GE(list->width(), 190) << "the list keeps its own width at least";
+        EXPECT_GE(window_->findChild<QWidget*>(QStringLiteral("pnlDeviceStatus"))->width(), 200);
+        EXPECT_GE(window_->findChild<QWidget*>(QStringLiteral("pnlNetState"))->width(), 150);
+    }
+}
+
+TEST_F(WebhostBrowserTest, TheMainWindowShrinksToASmallScreenAndKeepsItsControls) {
+    TAppInfo& app = SignInContext().Apps[0];
+    app.BusinessCaption = "业务受理";
+    for (const char* name : {"帮助", "客户服务", "Harnwell云服务平台"})
+        app.Menus.push_back(TAPPMenu{name, {TAppSubMenu{}}});
+    SignIn();
+    window_->SetDeviceStatus("初始化设备异常");
+    window_->SetNetworkState(true, "    网络连接");
+    window_->AddUnansweredLine("05:32:36<2> 13800138000", "未接来电(12)");
+    window_->ShowUploadQueue({true, "待上传: 话单 3 条 录音 2 个, 自 10:42 起"});
+    window_->SetStorageWarning("磁盘空间不足:剩余 12 MB");
+    // An 800 x 600 screen less a panel and a window frame.
+    const QSize least = window_->minimumSizeHint().expandedTo(window_->minimumSize());
+    EXPECT_LE(least.width(), 780);
+    EXPECT_LE(least.height(), 520);
+    window_->showNormal();
+    window_->resize(780, 520);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_->width(), 780);
+    // What the agent works with stays whole and on the window.
+    const QRect inside = window_->rect();
+    for (const char* name :
+         {"btnSystem", "btnAccountCenter", "imgLogo", "lbTelNo", "cbUnanswered"}) {
+        auto* w = window_->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_TRUE(inside.contains(QRect(w->mapTo(window_.get(), QPoint()), w->size()))) << name;
     }
 }
 
