@@ -12,8 +12,8 @@
 
 #include "client/callwindows/windows/CallPictures.h"
 #include "platform/MessageBox.h"
-#include "platform/qt/ForceForeground.h"
 #include "platform/qt/QtPeriodicTimer.h"
+#include "platform/windows/ForceForeground.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "client/callwindows/windows/CallPictures.h"
 #include "client/shell/TxtLog.h"
 #include "platform/MessageBox.h"
-#include "platform/qt/AccessibleWidgets.h"
 #include "platform/qt/QtPeriodicTimer.h"
+#include "platform/windows/AccessibleWidgets.h"
 
 namespace {
 

@@ -35,10 +35,10 @@
 #include "client/webhost/windows/TfmIEWeb.h"
 #include "client/webhost/windows/TfrmPopup.h"
 #include "client/webhost/windows/WebEngineBrowser.h"
-#include "platform/qt/AccessibleWidgets.h"
-#include "platform/qt/ForceForeground.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtPeriodicTimer.h"
+#include "platform/windows/AccessibleWidgets.h"
+#include "platform/windows/ForceForeground.h"
 
 namespace webhost {
 namespace {

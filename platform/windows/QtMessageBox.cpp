@@ -1,4 +1,4 @@
-#include "platform/qt/QtMessageBox.h"
+#include "platform/windows/QtMessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
