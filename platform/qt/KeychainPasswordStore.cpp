@@ -1,4 +1,5 @@
 #include "platform/qt/KeychainPasswordStore.h"
+#include "platform/qt/QtText.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -50,7 +51,7 @@ void KeychainPasswordStore::Load(std::function<void(std::optional<std::string>)>
 void KeychainPasswordStore::Save(const std::string& password, std::function<void(bool)> done) {
     auto* job = new QKeychain::WritePasswordJob(service_, &owner_);
     job->setKey(key_);
-    job->setTextData(QString::fromStdString(password));
+    job->setTextData(ToQString(password));
     RunWithTimeLimit(
         &owner_, job, timeoutMs_,
         [done](QKeychain::WritePasswordJob* j) { done(j->error() == QKeychain::NoError); },

@@ -1,4 +1,5 @@
 #include "platform/windows/QtMessageBox.h"
+#include "platform/qt/QtText.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,8 +12,8 @@ namespace platform {
 
 void QtMessageBox::show(const std::string& text, const std::string& caption) {
     QCoreApplication* app = QCoreApplication::instance();
-    const QString t = QString::fromStdString(text);
-    const QString c = QString::fromStdString(caption);
+    const QString t = ToQString(text);
+    const QString c = ToQString(caption);
     auto showBox = [t, c] { QMessageBox::information(nullptr, c, t); };
     if (!qobject_cast<QApplication*>(app)) {
         std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());  // no widgets here

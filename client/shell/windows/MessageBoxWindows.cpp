@@ -1,4 +1,5 @@
 #include "client/shell/windows/MessageBoxWindows.h"
+#include "platform/qt/QtText.h"
 
 #include <QMessageBox>
 #include <QThread>
@@ -20,8 +21,8 @@ void MessageBoxWindows::show(const std::string& text, const std::string& caption
 void MessageBoxWindows::showThen(const std::string& text, const std::string& caption,
                                  std::function<void()> closed) {
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-    const QString qText = QString::fromStdString(text);
-    const QString qCaption = QString::fromStdString(caption);
+    const QString qText = platform::ToQString(text);
+    const QString qCaption = platform::ToQString(caption);
     if (QThread::currentThread() == thread()) {
         showOnThisThread(qText, qCaption, closed);
         return;
