@@ -1,10 +1,11 @@
 #include "platform/qt/KeychainPasswordStore.h"
-#include "platform/qt/QtText.h"
 
 #include <qt6keychain/keychain.h>
 
 #include <QTimer>
 #include <memory>
+
+#include "platform/qt/QtText.h"
 
 namespace platform {
 

@@ -1,5 +1,4 @@
 #include "platform/windows/QtMessageBox.h"
-#include "platform/qt/QtText.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -7,6 +6,8 @@
 #include <QThread>
 
 #include <cstdio>
+
+#include "platform/qt/QtText.h"
 
 namespace platform {
 

@@ -1,11 +1,12 @@
 #include "client/shell/windows/MessageBoxWindows.h"
-#include "platform/qt/QtText.h"
 
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
 
 #include <cstdio>
+
+#include "platform/qt/QtText.h"
 
 MessageBoxWindows::MessageBoxWindows() = default;
 

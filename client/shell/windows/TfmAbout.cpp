@@ -1,11 +1,12 @@
 #include "client/shell/windows/TfmAbout.h"
-#include "platform/qt/QtText.h"
 
 #include <QDesktopServices>
 #include <QFormLayout>
 #include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include "platform/qt/QtText.h"
 
 namespace {
 

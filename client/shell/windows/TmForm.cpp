@@ -18,8 +18,6 @@
 #include "client/shell/windows/TfmNewVer.h"
 #include "platform/qt/QtText.h"
 
-namespace {}  // namespace
-
 TmForm::TmForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName("mForm");

@@ -26,9 +26,9 @@
 #include "client/webhost/tools/DemoSession.h"
 #include "client/webhost/windows/BrowserEngine.h"
 #include "client/webhost/windows/WebEngineBrowser.h"
+#include "platform/qt/QtText.h"
 
 #include <QTabWidget>
-#include "platform/qt/QtText.h"
 #include "tests/support/TempDir.h"
 
 using webhost::demo_session::DemoSession;
