@@ -1,5 +1,5 @@
-// GetJsonField on the answers that are read with it: the agent sign-in (M=1000)
-// and the caller information (M=1001), and on any key.
+// GetJsonField and GetJsonText on the answers that are read with them: the agent
+// sign-in (M=1000) and the caller information (M=1001), and on any key.
 // Input: a key, NUL, the answer.
 #include "client/service/JsonField.h"
 #include "fuzz/FuzzInput.h"
@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         "ClientName", "CompanyName", "Corp",     "urlHost",
                                         "urlCaption", "sNote"};
     for (const char* known : kKeys)
-        GetJsonField(answer, known);
+        GetJsonText(answer, known);
     platform::StrToIntDef(GetJsonField(answer, "State"), -1);
-    GetJsonField(answer, key);
+    GetJsonText(answer, key);
     return 0;
 }

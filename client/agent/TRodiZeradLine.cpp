@@ -319,11 +319,11 @@ void TRodiZerad::HandleCallerInfoAnswer(int callSeq, const std::string& answer) 
     CompanyName.clear();
     Corp.clear();
     if (!answer.empty()) {
-        Province = JsonFieldText(GetJsonField(answer, "Province"));
-        City = JsonFieldText(GetJsonField(answer, "City"));
-        ClientName = JsonFieldText(GetJsonField(answer, "ClientName"));
-        CompanyName = JsonFieldText(GetJsonField(answer, "CompanyName"));
-        Corp = JsonFieldText(GetJsonField(answer, "Corp"));
+        Province = GetJsonText(answer, "Province");
+        City = GetJsonText(answer, "City");
+        ClientName = GetJsonText(answer, "ClientName");
+        CompanyName = GetJsonText(answer, "CompanyName");
+        Corp = GetJsonText(answer, "Corp");
         urlHost = GetJsonField(answer, "urlHost");
         urlCaption = GetJsonField(answer, "urlCaption");
         sNote = GetJsonField(answer, "sNote");

@@ -271,3 +271,7 @@ std::string JsonFieldText(std::string_view raw) {
         return std::string(raw);
     return decoded;
 }
+
+std::string GetJsonText(std::string_view answer, std::string_view key) {
+    return JsonFieldText(GetJsonField(answer, key));
+}

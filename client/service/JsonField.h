@@ -16,3 +16,6 @@ std::string GetJsonField(std::string_view answer, std::string_view key);
 // and with its escapes decoded (\u escapes to UTF-8), null as empty text, any
 // other value unchanged. A text that is no complete JSON string stays as it is.
 std::string JsonFieldText(std::string_view raw);
+
+// The text of the value of `key`: JsonFieldText of GetJsonField.
+std::string GetJsonText(std::string_view answer, std::string_view key);

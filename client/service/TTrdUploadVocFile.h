@@ -5,16 +5,9 @@
 // TAVocRecords.xml at an orderly end.
 #pragma once
 
-#include <chrono>
-#include <string>
-
 #include "client/callrecords/TVocFileInfo.h"
 #include "client/callrecords/UploadSinks.h"
-#include "client/service/FailureRunLog.h"
-#include "client/service/PersistentQueue.h"
-#include "client/service/RetryBackoff.h"
-#include "client/service/StoppableThread.h"
-#include "client/service/UploadWakeups.h"
+#include "client/service/UploadWorker.h"
 #include "client/service/UploadWorkerOptions.h"
 
 inline constexpr const char* kVocQueueFile = "TAVocRecords.xml";
@@ -23,36 +16,16 @@ inline constexpr const char* kVocRoot = "VocRecords";
 
 class TTrdUploadVocFile : public IVocFileSink {
   public:
-    // Loads what earlier runs left queued, then starts the thread.
+    // Loads what earlier runs left queued, then starts the thread. Freeing it
+    // stops the thread (an upload in progress ends first) and saves the queue.
     explicit TTrdUploadVocFile(TUploadWorkerOptions options);
-    // Stops the thread (an upload in progress ends first) and saves the queue.
-    ~TTrdUploadVocFile() override;
 
     void SubmitVocFile(const TVocFileInfo& info) override;
-    bool RecordsOnDisk() override { return queue_.SyncToDisk(); }
+    bool RecordsOnDisk() override { return worker_.RecordsOnDisk(); }
 
-    std::size_t QueueLength() const { return queue_.Size(); }
-    TQueueWaiting Waiting() const override;
+    std::size_t QueueLength() const { return worker_.QueueLength(); }
+    TQueueWaiting Waiting() const override { return worker_.Waiting(); }
 
   private:
-    void LoadQueue();
-    void Run();
-    // After a disk failure: writes the queue out again now and then.
-    void KeepJournal();
-    // A record went through: the failures end, the next one goes at once, and
-    // the other worker retries at once.
-    void Delivered();
-    // False with the failure's log text when the recording has to be sent again.
-    bool Upload(const TVocFileInfo& info, std::string& failure);
-    void RemoveFirst(const TVocFileInfo& info);
-    void SaveQueue();
-
-    const TUploadWorkerOptions options_;
-    const std::string queueFile_;
-    TPersistentQueue<TVocFileInfo> queue_;
-    std::chrono::steady_clock::time_point lastPersistTry_{};
-    TRetryBackoff backoff_;
-    TFailureRunLog failures_;
-    TStoppableThread thread_;
-    TUploadWakeup wakeup_{[this] { thread_.Wake(); }};  // gone before thread_
+    TUploadWorker<TVocFileInfo> worker_;
 };

@@ -1,6 +1,5 @@
 #include "client/webhost/CallerNumber.h"
 
-#include "client/service/JsonField.h"
 #include "platform/Text.h"
 
 namespace webhost {
@@ -27,10 +26,6 @@ TCallerNumber ParseCallerNumberText(std::string_view text) {
         ++digits;
     out.number = number.substr(0, digits);
     return out;
-}
-
-std::string GetJsonValue(std::string_view text, std::string_view key) {
-    return JsonFieldText(GetJsonField(text, key));
 }
 
 std::string TextBeforeBar(std::string_view text) {

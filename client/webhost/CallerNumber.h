@@ -1,4 +1,4 @@
-// The caller-number text "number|type|information" and the flat phone-book answer.
+// The caller-number text "number|type|information".
 #pragma once
 
 #include <string>
@@ -15,10 +15,6 @@ struct TCallerNumber {
 // Splits "number|type|information" (later fields may be missing), reads the type as a decimal
 // integer (0 when it is none) and cuts the number before its first non-digit.
 TCallerNumber ParseCallerNumberText(std::string_view text);
-
-// The text of one member of the phone book's JSON answer: a string without its quotes and
-// escapes; empty when the key is absent.
-std::string GetJsonValue(std::string_view text, std::string_view key);
 
 // The text before the first "|", or all of it.
 std::string TextBeforeBar(std::string_view text);

@@ -7,6 +7,7 @@
 #include "client/agent/TRodiZerad.h"
 #include "client/service/ApiQuery.h"
 #include "client/service/ApiSignature.h"
+#include "client/service/JsonField.h"
 #include "client/service/ServiceAddress.h"
 #include "client/service/TTrdInternetCheckConnection.h"
 #include "client/service/WindowMessages.h"
@@ -531,9 +532,9 @@ void MainWindowPresenter::AddUnansweredCall(int ringCount, const std::string& nu
 }
 
 void MainWindowPresenter::ShowPhoneBookInfo(const std::string& text) {
-    province_ = GetJsonValue(text, "Province");
-    city_ = GetJsonValue(text, "City");
-    corp_ = GetJsonValue(text, "Corp");
+    province_ = GetJsonText(text, "Province");
+    city_ = GetJsonText(text, "City");
+    corp_ = GetJsonText(text, "Corp");
     view_.SetInfoLabel(province_ + "-" + city_ + "-" + corp_);
 }
 

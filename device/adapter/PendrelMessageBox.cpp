@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/qt/QtText.h"
+
 namespace pendrel {
 
 namespace {
@@ -15,7 +17,7 @@ namespace {
 constexpr char kCaption[] = "Pendrel";
 
 void ShowBox(const std::string& text) {
-    QMessageBox::warning(nullptr, QString::fromUtf8(kCaption), QString::fromUtf8(text));
+    QMessageBox::warning(nullptr, QString::fromUtf8(kCaption), platform::ToQString(text));
 }
 
 }  // namespace

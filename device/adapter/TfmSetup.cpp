@@ -21,6 +21,7 @@
 #include "device/adapter/DvsSettings.h"
 #include "device/adapter/PendrelMessageBox.h"
 #include "device/adapter/SetupTexts.h"
+#include "platform/qt/QtText.h"
 
 namespace pendrel {
 
@@ -220,7 +221,7 @@ bool TfmSetup::deviceLogEnabled() const {
 }
 
 void TfmSetup::addLogLine(const std::string& line) {
-    moLog_->appendPlainText(QString::fromUtf8(line));
+    moLog_->appendPlainText(platform::ToQString(line));
 }
 
 void TfmSetup::showPanel() {

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/qt/QtText.h"
+
 namespace platform {
 
 namespace {
@@ -50,7 +52,7 @@ void KeychainPasswordStore::Load(std::function<void(std::optional<std::string>)>
 void KeychainPasswordStore::Save(const std::string& password, std::function<void(bool)> done) {
     auto* job = new QKeychain::WritePasswordJob(service_, &owner_);
     job->setKey(key_);
-    job->setTextData(QString::fromStdString(password));
+    job->setTextData(ToQString(password));
     RunWithTimeLimit(
         &owner_, job, timeoutMs_,
         [done](QKeychain::WritePasswordJob* j) { done(j->error() == QKeychain::NoError); },

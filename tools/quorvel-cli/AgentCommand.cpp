@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -86,13 +85,8 @@ int RunAgentCommand(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options))
         return 2;
 
-    // No display: Qt runs without one.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
-        !std::getenv("QT_QPA_PLATFORM")) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
     int qtArgc = 1;
-    QApplication app(qtArgc, argv);
+    QCoreApplication app(qtArgc, argv);
 
     const bool haveDataFolder = SettleDataFolder(options);
     if (!haveDataFolder) {

@@ -12,8 +12,9 @@
 
 #include "client/callwindows/windows/CallPictures.h"
 #include "platform/MessageBox.h"
-#include "platform/qt/ForceForeground.h"
 #include "platform/qt/QtPeriodicTimer.h"
+#include "platform/qt/QtText.h"
+#include "platform/windows/ForceForeground.h"
 
 namespace {
 
@@ -185,8 +186,7 @@ void TfmCallout::Render() {
     slbPlsOffhook->setStyleSheet(presenter_.hintHighlighted()
                                      ? "color: white; background: red; font-weight: bold;"
                                      : "color: red;");
-    const QString number = QString::fromUtf8(presenter_.number().data(),
-                                             static_cast<qsizetype>(presenter_.number().size()));
+    const QString number = platform::ToQString(presenter_.number());
     if (eTelNo->text() != number)
         eTelNo->setText(number);
     ShowSentPart();
@@ -203,9 +203,8 @@ void TfmCallout::Render() {
 void TfmCallout::ShowSentPart() {
     const std::string& number = presenter_.number();
     const std::string sent = number.substr(0, presenter_.sentLength());
-    const int sentChars = static_cast<int>(
-        QString::fromUtf8(sent.data(), static_cast<qsizetype>(sent.size())).size());
-    eTelNo->setToolTip(sent.empty() ? QString() : "已拨出: " + QString::fromStdString(sent));
+    const int sentChars = static_cast<int>(platform::ToQString(sent).size());
+    eTelNo->setToolTip(sent.empty() ? QString() : "已拨出: " + platform::ToQString(sent));
     // A format for a span of the field's text, as an input method sets it.
     QTextCharFormat format;
     format.setForeground(QColor(0, 128, 0));

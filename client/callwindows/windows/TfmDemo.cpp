@@ -9,6 +9,7 @@
 #include "client/shell/SignInContext.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtPeriodicTimer.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -167,5 +168,5 @@ void TfmDemo::Build() {
 }
 
 void TfmDemo::Render() {
-    lbTmRing->setText(QString::fromStdString(presenter_->ringTime()));
+    lbTmRing->setText(platform::ToQString(presenter_->ringTime()));
 }

@@ -15,8 +15,9 @@
 #include "client/callwindows/windows/CallPictures.h"
 #include "client/shell/TxtLog.h"
 #include "platform/MessageBox.h"
-#include "platform/qt/AccessibleWidgets.h"
 #include "platform/qt/QtPeriodicTimer.h"
+#include "platform/qt/QtText.h"
+#include "platform/windows/AccessibleWidgets.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& style,
 
 // One line, cut with an ellipsis where it does not fit; the whole text in the tip.
 void SetLine(QLabel* label, const std::string& text) {
-    const QString full = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QString full = platform::ToQString(text);
     const int width = std::max(label->width(), 20);
     label->setText(QFontMetrics(label->font()).elidedText(full, Qt::ElideRight, width));
     label->setToolTip(label->text() == full ? QString() : full);
@@ -48,8 +49,7 @@ QScreen* AgentScreen() {
 }
 
 bool OpenWithDesktop(const std::string& address) {
-    const QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())),
-                   QUrl::TolerantMode);
+    const QUrl url(platform::ToQString(address), QUrl::TolerantMode);
     if (!url.isValid()) {
         LogWarn("notification window: the web link \"" + address +
                 "\" is not an address: " + url.errorString().toStdString());
@@ -144,18 +144,16 @@ void TfmWarn::Render() {
     SetLine(lbCallerID, t.callerId);
     SetLine(lbArea, t.area);
     SetLine(lbName, t.name);
-    lbTimer->setText(QString::fromStdString(t.timer));
-    lbCompany->setText(
-        QString::fromUtf8(t.company.data(), static_cast<qsizetype>(t.company.size())));
+    lbTimer->setText(platform::ToQString(t.timer));
+    lbCompany->setText(platform::ToQString(t.company));
     SetLine(lbWeb, t.webCaption);
-    lbWeb->setToolTip(
-        QString::fromUtf8(t.webHint.data(), static_cast<qsizetype>(t.webHint.size())));
+    lbWeb->setToolTip(platform::ToQString(t.webHint));
     lbWeb->setStyleSheet(presenter_->webHot() ? "color: red; text-decoration: underline;"
                                               : "color: blue; text-decoration: underline;");
     if (presenter_->announcements() != announced_) {
         announced_ = presenter_->announcements();
         const std::string& text = presenter_->announcement();
-        setAccessibleName(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        setAccessibleName(platform::ToQString(text));
         QAccessibleEvent alert(this, QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
     }

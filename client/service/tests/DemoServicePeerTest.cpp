@@ -119,8 +119,8 @@ TEST_F(DemoServicePeerTest, CallerInformationAsIndentedJson) {
     const std::string answer = messages(WM_TRD_CALLERINFO)[0].text;
     ASSERT_NE(answer.find("\"State\": 1000"), std::string::npos) << answer;
     EXPECT_EQ(GetJsonField(answer, "State"), "1000") << answer;
-    EXPECT_EQ(JsonFieldText(GetJsonField(answer, "Province")), "广东") << answer;
-    EXPECT_EQ(JsonFieldText(GetJsonField(answer, "CompanyName")), "深圳星河贸易有限公司");
-    EXPECT_EQ(JsonFieldText(GetJsonField(answer, "sNote")), "VIP客户");
+    EXPECT_EQ(GetJsonText(answer, "Province"), "广东") << answer;
+    EXPECT_EQ(GetJsonText(answer, "CompanyName"), "深圳星河贸易有限公司");
+    EXPECT_EQ(GetJsonText(answer, "sNote"), "VIP客户");
     EXPECT_TRUE(WaitForOneShotWorkers(5000));
 }

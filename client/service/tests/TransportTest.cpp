@@ -218,6 +218,19 @@ TEST(GetJsonFieldTest, JsonFieldTextDecodesStringValues) {
         EXPECT_EQ(JsonFieldText(c.raw), c.expected) << c.raw;
 }
 
+TEST(GetJsonFieldTest, GetJsonTextReadsStringValuesWhole) {
+    const std::string answer = R"({"Province":"广东","City":"深圳","Corp":"移动, 分公司"})";
+    EXPECT_EQ(GetJsonText(answer, "Province"), "广东");
+    EXPECT_EQ(GetJsonText(answer, "City"), "深圳");
+    EXPECT_EQ(GetJsonText(answer, "Corp"), "移动, 分公司");
+    EXPECT_EQ(GetJsonText(R"({ "Province" : "\u5e7f\u4e1c" , "City": "深圳" })", "Province"),
+              "广东");
+    EXPECT_EQ(GetJsonText(answer, "Missing"), "");
+    EXPECT_EQ(GetJsonText("", "City"), "");
+    EXPECT_EQ(GetJsonText("{}", "City"), "");
+    EXPECT_EQ(GetJsonText(R"({"City":"深\"圳"})", "City"), R"(深"圳)");
+}
+
 TEST(Md5HexTest, UpperCaseDigestOfTheBytes) {
     EXPECT_EQ(Md5Hex(""), "D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_EQ(Md5Hex("M=1001&AgentID=8001"), Md5Hex("M=1001&AgentID=8001"));

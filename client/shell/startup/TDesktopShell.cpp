@@ -5,8 +5,8 @@
 #include "client/service/WorkerShared.h"
 #include "client/shell/SignInContext.h"
 #include "client/shell/TxtLog.h"
-#include "platform/qt/ForceForeground.h"
 #include "platform/qt/QtPeriodicTimer.h"
+#include "platform/windows/ForceForeground.h"
 
 TDesktopShell::TDesktopShell(platform::MessageLoop& loop, IPasswordStore* passwords) {
     TLoginPorts ports;

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "platform/qt/QtText.h"
+
 MessageBoxWindows::MessageBoxWindows() = default;
 
 MessageBoxWindows::~MessageBoxWindows() {
@@ -20,8 +22,8 @@ void MessageBoxWindows::show(const std::string& text, const std::string& caption
 void MessageBoxWindows::showThen(const std::string& text, const std::string& caption,
                                  std::function<void()> closed) {
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-    const QString qText = QString::fromStdString(text);
-    const QString qCaption = QString::fromStdString(caption);
+    const QString qText = platform::ToQString(text);
+    const QString qCaption = platform::ToQString(caption);
     if (QThread::currentThread() == thread()) {
         showOnThisThread(qText, qCaption, closed);
         return;

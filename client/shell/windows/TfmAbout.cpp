@@ -6,14 +6,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/qt/QtText.h"
+
 namespace {
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 QString Link(const std::string& text) {
-    return "<a href=\"open\">" + Q(text).toHtmlEscaped() + "</a>";
+    return "<a href=\"open\">" + platform::ToQString(text).toHtmlEscaped() + "</a>";
 }
 
 // Links are reached with Tab and opened with Enter.
@@ -37,7 +35,7 @@ TfmAbout::TfmAbout(const platform::TFileVersion& programVersion, QWidget* parent
     banner->setStyleSheet(
         "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1d4f91, "
         "stop:1 #3f8fd2); color: white; font-size: 20px; font-weight: bold;");
-    sVer_ = new QLabel("Ver " + Q(programVersion.text()), this);
+    sVer_ = new QLabel("Ver " + platform::ToQString(programVersion.text()), this);
     sVer_->setObjectName("sVer");
     lbEnterpriseName_ = new QLabel(this);
     lbEnterpriseName_->setObjectName("lbEnterpriseName");
@@ -76,14 +74,14 @@ TfmAbout::TfmAbout(const platform::TFileVersion& programVersion, QWidget* parent
 
 void TfmAbout::Fill(const TAboutModel& model) {
     model_ = model;
-    lbEnterpriseName_->setText(Q(model.EnterpriseName));
+    lbEnterpriseName_->setText(platform::ToQString(model.EnterpriseName));
     lbAppName_->setText(model.AppName.empty() ? QString() : Link(model.AppName));
     lbSales_->setText(model.SalesName.empty() ? QString() : Link(model.SalesName));
-    lbSales_->setToolTip(Q(model.SalesUrl));
+    lbSales_->setToolTip(platform::ToQString(model.SalesUrl));
 }
 
 void TfmAbout::OpenLink(const std::string& url) {
     // An empty address (no provider yet) opens nothing.
     if (!url.empty())
-        QDesktopServices::openUrl(QUrl(Q(url)));
+        QDesktopServices::openUrl(QUrl(platform::ToQString(url)));
 }

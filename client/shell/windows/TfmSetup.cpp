@@ -14,12 +14,9 @@
 #include <QVBoxLayout>
 
 #include "platform/MessageBox.h"
+#include "platform/qt/QtText.h"
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QLineEdit* Edit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
@@ -111,12 +108,12 @@ TfmSetup::TfmSetup(QWidget* parent) : QDialog(parent) {
 }
 
 void TfmSetup::SetValues(const TSetupValues& v) {
-    sEMyCityCode_->setText(Q(v.AreaCode));
-    sELocTelLength_->setText(Q(v.LocalTelLength));
+    sEMyCityCode_->setText(platform::ToQString(v.AreaCode));
+    sELocTelLength_->setText(platform::ToQString(v.LocalTelLength));
     (v.ExtensionLine ? sRBExtLine_ : sRBDirLine_)->setChecked(true);
-    sEExtLength_->setText(Q(v.ExtNoLen));
-    sCombPrefix_->setCurrentText(Q(v.PrefixDTMF));
-    sCombCIDPrefix_->setCurrentText(Q(v.PrefixCID));
+    sEExtLength_->setText(platform::ToQString(v.ExtNoLen));
+    sCombPrefix_->setCurrentText(platform::ToQString(v.PrefixDTMF));
+    sCombCIDPrefix_->setCurrentText(platform::ToQString(v.PrefixCID));
     cbPopCalllout_->setChecked(v.PopupCallout);
     cbAutoLogin_->setChecked(v.AutoLogin);
     cbLog_->setChecked(v.EnableLog);

@@ -16,14 +16,7 @@
 #include <utility>
 
 #include "client/shell/windows/TfmNewVer.h"
-
-namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-}  // namespace
+#include "platform/qt/QtText.h"
 
 TmForm::TmForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
@@ -114,19 +107,19 @@ std::string TmForm::CompanyText() const {
     return eCompanyID_->text().toStdString();
 }
 void TmForm::SetCompanyText(const std::string& t) {
-    eCompanyID_->setText(Q(t));
+    eCompanyID_->setText(platform::ToQString(t));
 }
 std::string TmForm::UserText() const {
     return eUserID_->text().toStdString();
 }
 void TmForm::SetUserText(const std::string& t) {
-    eUserID_->setText(Q(t));
+    eUserID_->setText(platform::ToQString(t));
 }
 std::string TmForm::PasswordText() const {
     return ePSW_->text().toStdString();
 }
 void TmForm::SetPasswordText(const std::string& t) {
-    ePSW_->setText(Q(t));
+    ePSW_->setText(platform::ToQString(t));
 }
 bool TmForm::RememberPassword() const {
     return cbLogPSW_->isChecked();
@@ -141,14 +134,14 @@ void TmForm::SetAutoLogin(bool on) {
     cbAutoLogin_->setChecked(on);
 }
 void TmForm::SetNotice(const std::string& t) {
-    lbLoginNotice_->setText(Q(t));
-    lbLoginNotice_->setToolTip(Q(t));
+    lbLoginNotice_->setText(platform::ToQString(t));
+    lbLoginNotice_->setToolTip(platform::ToQString(t));
 }
 void TmForm::SetTickVisible(bool visible) {
     slTick_->setVisible(visible);
 }
 void TmForm::SetTickText(const std::string& t) {
-    slTick_->setText(Q(t));
+    slTick_->setText(platform::ToQString(t));
 }
 void TmForm::SetLoginEnabled(bool enabled) {
     btnLogin_->setEnabled(enabled);

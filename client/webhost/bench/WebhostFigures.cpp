@@ -26,6 +26,7 @@
 #include "client/webhost/tools/DemoSession.h"
 #include "client/webhost/windows/BrowserEngine.h"
 #include "client/webhost/windows/WebEngineBrowser.h"
+#include "platform/qt/QtText.h"
 
 #include <QTabWidget>
 #include "tests/support/TempDir.h"
@@ -51,7 +52,7 @@ std::vector<pid_t> ProcessTree(pid_t root) {
     std::vector<pid_t> all{root};
     for (std::size_t i = 0; i < all.size(); ++i) {
         const std::string dir = "/proc/" + std::to_string(all[i]) + "/task";
-        QDir tasks(QString::fromStdString(dir));
+        QDir tasks(platform::ToQString(dir));
         for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             std::ifstream in(dir + "/" + task.toStdString() + "/children");
             pid_t child;

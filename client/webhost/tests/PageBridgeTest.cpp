@@ -163,17 +163,7 @@ TEST(CallerNumberTest, SplitsTheCallerNumberText) {
     }
 }
 
-TEST(CallerNumberTest, ReadsJsonStringValuesWhole) {
-    const std::string answer = R"({"Province":"广东","City":"深圳","Corp":"移动, 分公司"})";
-    EXPECT_EQ(GetJsonValue(answer, "Province"), "广东");
-    EXPECT_EQ(GetJsonValue(answer, "City"), "深圳");
-    EXPECT_EQ(GetJsonValue(answer, "Corp"), "移动, 分公司");
-    EXPECT_EQ(GetJsonValue(R"({ "Province" : "\u5e7f\u4e1c" , "City": "深圳" })", "Province"),
-              "广东");
-    EXPECT_EQ(GetJsonValue(answer, "Missing"), "");
-    EXPECT_EQ(GetJsonValue("", "City"), "");
-    EXPECT_EQ(GetJsonValue("{}", "City"), "");
-    EXPECT_EQ(GetJsonValue(R"({"City":"深\"圳"})", "City"), R"(深"圳)");
+TEST(CallerNumberTest, TextBeforeBarIsTheFirstField) {
     EXPECT_EQ(TextBeforeBar("{G-1}|/x.mp3"), "{G-1}");
     EXPECT_EQ(TextBeforeBar("{G-1}"), "{G-1}");
 }

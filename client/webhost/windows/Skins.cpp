@@ -4,12 +4,12 @@
 
 #include "client/webhost/AppMenus.h"
 #include "client/webhost/SkinPalette.h"
+#include "platform/qt/QtText.h"
 
 namespace webhost {
 namespace {
 
 QString Sheet(const SkinPalette& p) {
-    const auto q = [](const std::string& colour) { return QString::fromStdString(colour); };
     return QStringLiteral(
                "QMainWindow, QWidget#centralArea { background: %1; color: %9; }"
                "QWidget#pnlHeader { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 %2, "
@@ -29,8 +29,11 @@ QString Sheet(const SkinPalette& p) {
                "QTabBar::tab { background: %6; color: %9; padding: 3px 10px; margin: 0 1px; }"
                "QTabBar::tab:selected { background: %7; }"
                "QPlainTextEdit#Memo1 { background: white; color: black; font-family: monospace; }")
-        .arg(q(p.window), q(p.header), q(p.headerText), q(p.accent), q(p.status), q(p.tab),
-             q(p.tabSelected), q(p.hoverText), q(p.text));
+        .arg(platform::ToQString(p.window), platform::ToQString(p.header),
+             platform::ToQString(p.headerText), platform::ToQString(p.accent),
+             platform::ToQString(p.status), platform::ToQString(p.tab),
+             platform::ToQString(p.tabSelected), platform::ToQString(p.hoverText),
+             platform::ToQString(p.text));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "platform/qt/AccessibleWidgets.h"
+#include "platform/windows/AccessibleWidgets.h"
 
 namespace webhost {
 

@@ -8,6 +8,7 @@
 #include "client/shell/Configuration.h"
 #include "client/shell/TxtLog.h"
 #include "client/webhost/FileSchemeListing.h"
+#include "platform/qt/QtText.h"
 
 // The listing template lives in this library's resources.
 static void InitWebhostResources() {
@@ -30,7 +31,7 @@ const std::string& ListingTemplate() {
 std::string MimeType(const std::string& path) {
     static const QMimeDatabase db;
     const QMimeType type =
-        db.mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension);
+        db.mimeTypeForFile(platform::ToQString(path), QMimeDatabase::MatchExtension);
     return type.isDefault() ? std::string() : type.name().toStdString();
 }
 
@@ -47,7 +48,7 @@ void TFileScheme::requestStarted(QWebEngineUrlRequestJob* job) {
             job->fail(QWebEngineUrlRequestJob::RequestFailed);
             return;
         case TFileSchemeReply::File: {
-            auto* file = new QFile(QString::fromStdString(reply.filePath), job);
+            auto* file = new QFile(platform::ToQString(reply.filePath), job);
             if (!file->open(QIODevice::ReadOnly)) {
                 LogWarn("dcef 文件无法打开: " + reply.filePath);
                 job->fail(QWebEngineUrlRequestJob::RequestFailed);

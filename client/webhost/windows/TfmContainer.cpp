@@ -36,17 +36,14 @@
 #include "client/webhost/windows/TfmIEWeb.h"
 #include "client/webhost/windows/TfrmPopup.h"
 #include "client/webhost/windows/WebEngineBrowser.h"
-#include "platform/qt/AccessibleWidgets.h"
-#include "platform/qt/ForceForeground.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtPeriodicTimer.h"
+#include "platform/qt/QtText.h"
+#include "platform/windows/AccessibleWidgets.h"
+#include "platform/windows/ForceForeground.h"
 
 namespace webhost {
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
-}
 
 // The drawn images: logo, window and tray icon, network state icons.
 QPixmap LogoPixmap() {
@@ -395,8 +392,8 @@ void TfmContainer::BuildSkinMenu() {
     skinMenu_ = new QMenu(this);
     skinGroup_ = new QActionGroup(this);
     for (const std::string& name : SkinNames()) {
-        QAction* action = skinMenu_->addAction(Q(SkinCaption(name)));
-        action->setToolTip(Q(name));
+        QAction* action = skinMenu_->addAction(platform::ToQString(SkinCaption(name)));
+        action->setToolTip(platform::ToQString(name));
         action->setCheckable(true);
         skinGroup_->addAction(action);
         connect(action, &QAction::triggered, this,
@@ -443,22 +440,23 @@ void TfmContainer::SetNumberDisplay(const std::string& text) {
     if (digits.size() > lbTelNo->digitCount())
         digits = digits.right(lbTelNo->digitCount());
     lbTelNo->display(digits);
-    lbTelNo->setToolTip(Q(text));
-    lbTelNo->setAccessibleDescription(Q(text));
+    lbTelNo->setToolTip(platform::ToQString(text));
+    lbTelNo->setAccessibleDescription(platform::ToQString(text));
 }
 
 void TfmContainer::SetInfoLabel(const std::string& text) {
-    lbTeleInfo->SetFullText(Q(text));
+    lbTeleInfo->SetFullText(platform::ToQString(text));
 }
 void TfmContainer::SetUserLabel(const std::string& text) {
-    lbUser->SetFullText(Q(text));
+    lbUser->SetFullText(platform::ToQString(text));
 }
 void TfmContainer::SetCompanyLabel(const std::string& text) {
-    lbCompany->SetFullText(Q(text));
-    lbCompany->setAccessibleName(text.empty() ? QStringLiteral("企业主页") : Q(text));
+    lbCompany->SetFullText(platform::ToQString(text));
+    lbCompany->setAccessibleName(text.empty() ? QStringLiteral("企业主页")
+                                              : platform::ToQString(text));
 }
 void TfmContainer::SetTimerText(const std::string& text) {
-    const QString t = Q(text);
+    const QString t = platform::ToQString(text);
     if (lbTimer->text() != t) {
         lbTimer->setText(t);
         lbTimer->setAccessibleDescription(t);
@@ -468,7 +466,7 @@ void TfmContainer::SetLight(const TLightRow& row) {
     ledAgent->SetRow(row);
 }
 void TfmContainer::SetWindowCaption(const std::string& text) {
-    setWindowTitle(Q(text));
+    setWindowTitle(platform::ToQString(text));
 }
 
 void TfmContainer::BuildAppMenus(const std::vector<TAPPMenu>& menus,
@@ -478,9 +476,9 @@ void TfmContainer::BuildAppMenus(const std::vector<TAPPMenu>& menus,
     // Right to left from lbCompany, as the labels were placed: the first menu is rightmost.
     // A label's role is set before its text: the text makes its accessible interface.
     lbBusiness = new QLabel(pnlAppMenus);
-    platform::MakeKeyboardButton(lbBusiness, Q(businessCaption),
+    platform::MakeKeyboardButton(lbBusiness, platform::ToQString(businessCaption),
                                  [this] { presenter_->ShowPopupPages(); });
-    lbBusiness->setText(Q(businessCaption));
+    lbBusiness->setText(platform::ToQString(businessCaption));
     lbBusiness->setObjectName(QStringLiteral("lbBusiness"));
     lbBusiness->setAlignment(Qt::AlignCenter);
     lbBusiness->setCursor(Qt::PointingHandCursor);
@@ -491,17 +489,17 @@ void TfmContainer::BuildAppMenus(const std::vector<TAPPMenu>& menus,
         auto* menu = new QMenu(label);
         // From the keyboard the menu stays until it is closed: no hover check applies.
         platform::MakeKeyboardButton(
-            label, Q(it->MenuName),
+            label, platform::ToQString(it->MenuName),
             [label, menu] { menu->popup(label->mapToGlobal(QPoint(0, label->height()))); },
             QAccessible::ButtonMenu);
-        label->setText(Q(it->MenuName));
+        label->setText(platform::ToQString(it->MenuName));
         label->setProperty("appMenu", true);
         label->setFont(lbCompany->font());
         label->setAlignment(Qt::AlignCenter);
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
         for (const TAppSubMenu& sub : it->SubMenus) {
-            QAction* action = menu->addAction(Q(sub.SubMenuName));
+            QAction* action = menu->addAction(platform::ToQString(sub.SubMenuName));
             const std::string url = sub.SubMenuUrl;
             connect(action, &QAction::triggered, this, [this, url] {
                 menuOpen_ = false;
@@ -575,32 +573,33 @@ void TfmContainer::MenuHoverCheck() {
 }
 
 void TfmContainer::SetDeviceStatus(const std::string& text) {
-    pnlDeviceStatus->SetFullText(Q(text));
+    pnlDeviceStatus->SetFullText(platform::ToQString(text));
 }
 
 void TfmContainer::SetNetworkState(bool reachable, const std::string& text) {
     imgNetState->setPixmap(NetIcon(reachable));
-    lbNetState->SetFullText(Q(text).trimmed());  // the icon beside it takes the text's indent
+    lbNetState->SetFullText(
+        platform::ToQString(text).trimmed());  // the icon beside it takes the text's indent
 }
 
 void TfmContainer::SetStorageWarning(const std::string& text) {
-    lbStorageWarning->SetFullText(Q(text));
+    lbStorageWarning->SetFullText(platform::ToQString(text));
     lbStorageWarning->setVisible(!text.empty());
 }
 
 void TfmContainer::AddUnansweredLine(const std::string& line, const std::string& label) {
-    cbUnanswered->addItem(Q(line));
+    cbUnanswered->addItem(platform::ToQString(line));
     cbUnanswered->setCurrentIndex(cbUnanswered->count() - 1);
-    lbUnanswered->setText(Q(label));
+    lbUnanswered->setText(platform::ToQString(label));
 }
 
 void TfmContainer::ShowUploadQueue(const TUploadQueueText& queue) {
-    lbUploadQueue->SetFullText(Q(queue.text));
+    lbUploadQueue->SetFullText(platform::ToQString(queue.text));
     lbUploadQueue->setVisible(queue.visible);
     if (tray_ != nullptr) {
         QString hint = QString::fromUtf8(kTrayHint);
         if (queue.visible)
-            hint += QLatin1Char('\n') + Q(queue.text);
+            hint += QLatin1Char('\n') + platform::ToQString(queue.text);
         tray_->setToolTip(hint);
     }
 }
@@ -632,7 +631,7 @@ IPopupBrowser& TfmContainer::SingleBrowser() {
 }
 
 void TfmContainer::AppendLogView(const std::string& line) {
-    Memo1->appendPlainText(Q(line));
+    Memo1->appendPlainText(platform::ToQString(line));
 }
 
 std::unique_ptr<IPopupPane> TfmContainer::CreatePopupPane(int id) {
@@ -656,7 +655,7 @@ void TfmContainer::ShowAndRaise() {
 }
 
 void TfmContainer::OpenExternal(const std::string& url) {
-    QDesktopServices::openUrl(QUrl(Q(url)));
+    QDesktopServices::openUrl(QUrl(platform::ToQString(url)));
 }
 
 void TfmContainer::PlayRecording(const std::string& playerUrl) {

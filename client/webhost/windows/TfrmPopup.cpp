@@ -7,6 +7,7 @@
 #include "client/webhost/MainWindowPresenter.h"
 #include "client/webhost/windows/TfmIEWeb.h"
 #include "client/webhost/windows/WebEngineBrowser.h"
+#include "platform/qt/QtText.h"
 
 namespace webhost {
 
@@ -61,8 +62,7 @@ void PopupPane::SetCaption(const std::string& caption) {
         return;
     const int index = tabs_->indexOf(form_);
     if (index >= 0)
-        tabs_->setTabText(index,
-                          QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
+        tabs_->setTabText(index, platform::ToQString(caption));
 }
 
 void PopupPane::PlayRecording(const std::string& vocId) {
@@ -72,7 +72,7 @@ void PopupPane::PlayRecording(const std::string& vocId) {
 
 void PopupPane::ShowPageFailure(const std::string& text) {
     if (form_)
-        form_->ShowFailure(QString::fromStdString(text));
+        form_->ShowFailure(platform::ToQString(text));
 }
 
 }  // namespace webhost

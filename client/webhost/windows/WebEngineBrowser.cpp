@@ -10,6 +10,7 @@
 #include "client/shell/TxtLog.h"
 #include "client/webhost/DialLink.h"
 #include "client/webhost/windows/BrowserEngine.h"
+#include "platform/qt/QtText.h"
 
 namespace webhost {
 namespace {
@@ -108,18 +109,18 @@ void WebEngineBrowser::OnCertificateError(const QWebEngineCertificateError& erro
 }
 
 void WebEngineBrowser::ShowRefusal() {
-    const QString text = QString::fromStdString(std::exchange(refusal_, {})).toHtmlEscaped();
+    const QString text = platform::ToQString(std::exchange(refusal_, {})).toHtmlEscaped();
     page_->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
                                   "<body><p style=\"color:#a00\">%1</p></body></html>")
                        .arg(text));
 }
 
 void WebEngineBrowser::LoadUrl(const std::string& url) {
-    page_->load(QUrl(QString::fromStdString(url)));
+    page_->load(QUrl(platform::ToQString(url)));
 }
 
 void WebEngineBrowser::RunScript(const std::string& script) {
-    page_->runJavaScript(QString::fromStdString(script));
+    page_->runJavaScript(platform::ToQString(script));
 }
 
 }  // namespace webhost

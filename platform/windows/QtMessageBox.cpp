@@ -1,4 +1,4 @@
-#include "platform/qt/QtMessageBox.h"
+#include "platform/windows/QtMessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -7,12 +7,14 @@
 
 #include <cstdio>
 
+#include "platform/qt/QtText.h"
+
 namespace platform {
 
 void QtMessageBox::show(const std::string& text, const std::string& caption) {
     QCoreApplication* app = QCoreApplication::instance();
-    const QString t = QString::fromStdString(text);
-    const QString c = QString::fromStdString(caption);
+    const QString t = ToQString(text);
+    const QString c = ToQString(caption);
     auto showBox = [t, c] { QMessageBox::information(nullptr, c, t); };
     if (!qobject_cast<QApplication*>(app)) {
         std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());  // no widgets here

@@ -1,4 +1,4 @@
-#include "platform/qt/AccessibleWidgets.h"
+#include "platform/windows/AccessibleWidgets.h"
 
 #include <QAccessibleWidget>
 #include <QHash>

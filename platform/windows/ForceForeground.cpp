@@ -1,4 +1,4 @@
-#include "platform/qt/ForceForeground.h"
+#include "platform/windows/ForceForeground.h"
 
 #include <QApplication>
 #include <QWidget>

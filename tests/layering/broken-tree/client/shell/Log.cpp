@@ -1,0 +1,3 @@
+#include "client/shell/Log.h"
+#include "client/webhost/windows/Window.h"
+#include "platform/Text.h"
