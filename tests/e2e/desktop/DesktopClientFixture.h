@@ -112,7 +112,11 @@ class DesktopClientTest : public ::testing::Test, public DesktopSystem {
             Screenshot(m.shot);
             if (!m.modal)
                 continue;
-            ASSERT_EQ(X({"windowactivate", "--sync", std::to_string(w->id)}).status, 0);
+            // Without a window manager nothing activates windows: the keyboard goes to it alone.
+            ASSERT_EQ(X({X11().WindowManagerRunning() ? "windowactivate" : "windowfocus", "--sync",
+                         std::to_string(w->id)})
+                          .status,
+                      0);
             ASSERT_EQ(X({"key", "Escape"}).status, 0);
             EXPECT_TRUE(WaitFor([&] { return !WindowTitled(m.title).has_value(); }, seconds(10)))
                 << Describe(Windows());

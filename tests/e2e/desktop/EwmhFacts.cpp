@@ -180,9 +180,13 @@ std::vector<XWindowFacts> EwmhFacts::ViewableWindowsOf(pid_t pid) const {
     std::stringstream in(tree);
     std::string line;
     std::vector<XWindowFacts> topFirst;
+    // Only the lines after "N children:" name windows; the root's and its parent's (0x0, which
+    // xwininfo waits on) come before.
+    while (std::getline(in, line) && line.find("children") == std::string::npos) {
+    }
     while (std::getline(in, line)) {
         const std::size_t at = line.find("0x");
-        if (at == std::string::npos || line.find("children") != std::string::npos)
+        if (at == std::string::npos)
             continue;
         XWindowFacts f = Facts(std::strtoul(line.c_str() + at, nullptr, 16));
         if (f.pid == pid && f.viewable)
