@@ -13,11 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "device/adapter/DrawBox.h"
-#include "device/adapter/TfmSetup.h"
 #include "device/adapter/UBoxAdapter.h"
 #include "device/adapter/VoltagePlot.h"
 #include "device/adapter/tests/PendrelTestSupport.h"
+#include "device/adapter/windows/DrawBox.h"
+#include "device/adapter/windows/TfmSetup.h"
 #include "tests/support/AccessibleControls.h"
 
 namespace pendrel_test {

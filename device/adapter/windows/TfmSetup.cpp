@@ -1,4 +1,4 @@
-#include "device/adapter/TfmSetup.h"
+#include "device/adapter/windows/TfmSetup.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -17,10 +17,10 @@
 #include <QThread>
 
 #include "device/adapter/BoxSettingsFile.h"
-#include "device/adapter/DrawBox.h"
 #include "device/adapter/DvsSettings.h"
-#include "device/adapter/PendrelMessageBox.h"
 #include "device/adapter/SetupTexts.h"
+#include "device/adapter/windows/DrawBox.h"
+#include "device/adapter/windows/PendrelMessageBox.h"
 #include "platform/qt/QtText.h"
 
 namespace pendrel {

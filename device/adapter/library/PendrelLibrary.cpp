@@ -1,4 +1,4 @@
-#include "device/adapter/PendrelLibrary.h"
+#include "device/adapter/library/PendrelLibrary.h"
 
 #include <QApplication>
 #include <QThread>
@@ -7,8 +7,9 @@
 #include <string>
 
 #include "device/adapter/NotifyBridge.h"
-#include "device/adapter/PendrelMessageBox.h"
-#include "device/adapter/TfmSetup.h"
+#include "device/adapter/PendrelMessage.h"
+#include "device/adapter/windows/PendrelMessageBox.h"
+#include "device/adapter/windows/TfmSetup.h"
 #include "device/caubox/CAUBox.h"
 
 namespace pendrel {
@@ -38,6 +39,10 @@ void Dispose(QObject* object, bool busy) {
 }
 
 }  // namespace
+
+TPendrelLibrary::TPendrelLibrary() {
+    SetPendrelMessageSink([](const std::string& text) { ShowPendrelMessage(text); });
+}
 
 TPendrelLibrary& PendrelLibrary() {
     static TPendrelLibrary library;

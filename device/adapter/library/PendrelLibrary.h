@@ -17,6 +17,9 @@ class TPendrelLibrary {
     // VD_DevOpen's status when the library itself cannot open the device.
     static constexpr std::int16_t kOpenFailed = -1;
 
+    // Sends the adapter's error messages to the library's message boxes.
+    TPendrelLibrary();
+
     std::int16_t open(VD_EventCallback callback);
     // False when the device was not open.
     bool close();
