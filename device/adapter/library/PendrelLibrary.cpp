@@ -9,7 +9,7 @@
 #include "device/adapter/NotifyBridge.h"
 #include "device/adapter/PendrelMessage.h"
 #include "device/adapter/windows/PendrelMessageBox.h"
-#include "device/adapter/windows/TfmSetup.h"
+#include "device/adapter/windows/TfmBoxSetup.h"
 #include "device/caubox/CAUBox.h"
 
 namespace pendrel {
@@ -54,7 +54,7 @@ void TPendrelLibrary::createReceiverAndDialog() {
     // The dialog is a window: only on the user-interface thread of a widget application.
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (app != nullptr && QThread::currentThread() == app->thread()) {
-        dialog_ = new TfmSetup(adapter_);
+        dialog_ = new TfmBoxSetup(adapter_);
         adapter_.setPanel(dialog_);
         dialog_->setLang(adapter_.lang());
     }

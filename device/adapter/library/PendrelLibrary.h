@@ -10,7 +10,7 @@
 namespace pendrel {
 
 class TNotifyReceiver;
-class TfmSetup;
+class TfmBoxSetup;
 
 class TPendrelLibrary {
   public:
@@ -31,7 +31,7 @@ class TPendrelLibrary {
     bool show();
 
     TUBoxAdapter& adapter() { return adapter_; }
-    TfmSetup* dialog() const { return dialog_; }
+    TfmBoxSetup* dialog() const { return dialog_; }
 
   private:
     void createReceiverAndDialog();
@@ -39,7 +39,7 @@ class TPendrelLibrary {
 
     TUBoxAdapter adapter_;
     TNotifyReceiver* receiver_ = nullptr;
-    TfmSetup* dialog_ = nullptr;
+    TfmBoxSetup* dialog_ = nullptr;
     bool opened_ = false;
 };
 
