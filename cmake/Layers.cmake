@@ -4,13 +4,13 @@
 # tools, and fuzz/, may include anything. The test "layering" checks it.
 set(QUORVEL_LAYERS
   "platform device/interface device/caubox"
-  "platform/qt client/shell client/callrecords"
+  "platform/qt client/shell client/callrecords device/adapter"
   "client/numberrules client/service"
   "client/agent client/shell/login"
   "client/webhost client/callwindows"
   "platform/windows"
-  "client/shell/windows client/callwindows/windows client/webhost/windows device/adapter"
-  "client/shell/startup"
+  "client/shell/windows client/callwindows/windows client/webhost/windows device/adapter/windows"
+  "client/shell/startup device/adapter/library"
 )
 
 # Folders whose targets may link Qt Widgets and Qt WebEngine. Every other
@@ -21,7 +21,8 @@ set(QUORVEL_WINDOWS_FOLDERS
   client/callwindows/windows
   client/webhost/windows
   client/webhost/tools
-  device/adapter  # Pendrel's adapter shares its target with the setup dialog
+  device/adapter/windows
+  device/adapter/library
 )
 set(QUORVEL_HEADLESS_PROGRAMS quorvel-cli quorvel-demo-service uboxctl DODivazev)
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "device/adapter/PendrelMessageBox.h"
+#include "device/adapter/PendrelMessage.h"
 
 namespace pendrel {
 
@@ -78,7 +78,7 @@ extern "C" void PendrelBoxNotify(std::int32_t handle, std::int32_t event, std::i
     } catch (...) {
         failure = "unknown error";
     }
-    ShowPendrelMessage("-ProcessMsg-:" + failure);
+    ReportPendrelMessage("-ProcessMsg-:" + failure);
 }
 
 }  // namespace pendrel

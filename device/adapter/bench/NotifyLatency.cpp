@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "device/adapter/NotifyBridge.h"
-#include "device/adapter/PendrelLibrary.h"
+#include "device/adapter/library/PendrelLibrary.h"
 #include "device/adapter/tests/BoxControl.h"
 #include "device/caubox/CAUBox.h"
 

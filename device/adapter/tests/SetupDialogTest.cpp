@@ -13,17 +13,17 @@
 #include <memory>
 #include <vector>
 
-#include "device/adapter/DrawBox.h"
-#include "device/adapter/TfmSetup.h"
 #include "device/adapter/UBoxAdapter.h"
 #include "device/adapter/VoltagePlot.h"
 #include "device/adapter/tests/PendrelTestSupport.h"
+#include "device/adapter/windows/DrawBox.h"
+#include "device/adapter/windows/TfmBoxSetup.h"
 #include "tests/support/AccessibleControls.h"
 
 namespace pendrel_test {
 namespace {
 
-using pendrel::TfmSetup;
+using pendrel::TfmBoxSetup;
 
 constexpr int kHeightWithLog = 419;
 constexpr int kHeightWithoutLog = 264;
@@ -41,7 +41,7 @@ class PendrelSetupDialogTest : public ::testing::Test {
 
     void Recreate() {
         dialog_.reset();
-        dialog_ = std::make_unique<TfmSetup>(adapter_);
+        dialog_ = std::make_unique<TfmBoxSetup>(adapter_);
         dialog_->setLang(1);
     }
 
@@ -80,7 +80,7 @@ class PendrelSetupDialogTest : public ::testing::Test {
 
     TestFolder folder_;
     pendrel::TUBoxAdapter adapter_;
-    std::unique_ptr<TfmSetup> dialog_;
+    std::unique_ptr<TfmBoxSetup> dialog_;
     std::vector<bool> answers_;
     std::vector<std::vector<int>> samples_;
     std::vector<Confirmation> asked_;
@@ -92,7 +92,7 @@ TEST_F(PendrelSetupDialogTest, StartsWithTheLogHiddenAndTheFileSetting) {
     EXPECT_TRUE(Child<QPlainTextEdit>("moLog")->isHidden());
     EXPECT_FALSE(dialog_->logShown());
     EXPECT_EQ(dialog_->height(), kHeightWithoutLog);
-    EXPECT_EQ(dialog_->width(), TfmSetup::kClientWidth);
+    EXPECT_EQ(dialog_->width(), TfmBoxSetup::kClientWidth);
     EXPECT_TRUE(Child<QCheckBox>("cbAGC")->isChecked());  // AGC on by default
 
     WriteFile(folder_.file("phonic_ubox.ini"), "[Device]\nHook_Off_Voltage=23\n");

@@ -10,12 +10,15 @@
 namespace pendrel {
 
 class TNotifyReceiver;
-class TfmSetup;
+class TfmBoxSetup;
 
 class TPendrelLibrary {
   public:
     // VD_DevOpen's status when the library itself cannot open the device.
     static constexpr std::int16_t kOpenFailed = -1;
+
+    // Sends the adapter's error messages to the library's message boxes.
+    TPendrelLibrary();
 
     std::int16_t open(VD_EventCallback callback);
     // False when the device was not open.
@@ -28,7 +31,7 @@ class TPendrelLibrary {
     bool show();
 
     TUBoxAdapter& adapter() { return adapter_; }
-    TfmSetup* dialog() const { return dialog_; }
+    TfmBoxSetup* dialog() const { return dialog_; }
 
   private:
     void createReceiverAndDialog();
@@ -36,7 +39,7 @@ class TPendrelLibrary {
 
     TUBoxAdapter adapter_;
     TNotifyReceiver* receiver_ = nullptr;
-    TfmSetup* dialog_ = nullptr;
+    TfmBoxSetup* dialog_ = nullptr;
     bool opened_ = false;
 };
 

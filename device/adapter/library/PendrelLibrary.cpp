@@ -1,4 +1,4 @@
-#include "device/adapter/PendrelLibrary.h"
+#include "device/adapter/library/PendrelLibrary.h"
 
 #include <QApplication>
 #include <QThread>
@@ -7,8 +7,9 @@
 #include <string>
 
 #include "device/adapter/NotifyBridge.h"
-#include "device/adapter/PendrelMessageBox.h"
-#include "device/adapter/TfmSetup.h"
+#include "device/adapter/PendrelMessage.h"
+#include "device/adapter/windows/PendrelMessageBox.h"
+#include "device/adapter/windows/TfmBoxSetup.h"
 #include "device/caubox/CAUBox.h"
 
 namespace pendrel {
@@ -39,6 +40,10 @@ void Dispose(QObject* object, bool busy) {
 
 }  // namespace
 
+TPendrelLibrary::TPendrelLibrary() {
+    SetPendrelMessageSink([](const std::string& text) { ShowPendrelMessage(text); });
+}
+
 TPendrelLibrary& PendrelLibrary() {
     static TPendrelLibrary library;
     return library;
@@ -49,7 +54,7 @@ void TPendrelLibrary::createReceiverAndDialog() {
     // The dialog is a window: only on the user-interface thread of a widget application.
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (app != nullptr && QThread::currentThread() == app->thread()) {
-        dialog_ = new TfmSetup(adapter_);
+        dialog_ = new TfmBoxSetup(adapter_);
         adapter_.setPanel(dialog_);
         dialog_->setLang(adapter_.lang());
     }

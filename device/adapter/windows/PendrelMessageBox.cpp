@@ -1,13 +1,13 @@
-#include "device/adapter/PendrelMessageBox.h"
+#include "device/adapter/windows/PendrelMessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "device/adapter/PendrelMessage.h"
 #include "platform/qt/QtText.h"
 
 namespace pendrel {
@@ -30,7 +30,7 @@ bool MessageBoxesSuppressed() {
 void ShowPendrelMessage(const std::string& text, QObject* context) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (app == nullptr || MessageBoxesSuppressed()) {
-        std::fprintf(stderr, "%s: %s\n", kCaption, text.c_str());
+        PrintPendrelMessage(text);
         return;
     }
     if (QThread::currentThread() == app->thread()) {

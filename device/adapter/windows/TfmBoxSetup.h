@@ -21,7 +21,7 @@ namespace pendrel {
 
 class TDrawBox;
 
-class TfmSetup : public QDialog, public TSetupPanel {
+class TfmBoxSetup : public QDialog, public TSetupPanel {
   public:
     // Asks the user to confirm a measurement step; true for OK.
     using Confirmation = std::function<bool(const QString& caption, const QString& text)>;
@@ -29,8 +29,8 @@ class TfmSetup : public QDialog, public TSetupPanel {
     static constexpr int kClientWidth = 423;
     static constexpr int kPhaseMilliseconds = 5000;
 
-    explicit TfmSetup(TSetupHost& host);
-    ~TfmSetup() override;
+    explicit TfmBoxSetup(TSetupHost& host);
+    ~TfmBoxSetup() override;
 
     int lang() const { return lang_; }
     // The Lang property: retitles the dialog and sets the fonts.

@@ -1,4 +1,4 @@
-#include "device/adapter/TfmSetup.h"
+#include "device/adapter/windows/TfmBoxSetup.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -17,10 +17,10 @@
 #include <QThread>
 
 #include "device/adapter/BoxSettingsFile.h"
-#include "device/adapter/DrawBox.h"
 #include "device/adapter/DvsSettings.h"
-#include "device/adapter/PendrelMessageBox.h"
 #include "device/adapter/SetupTexts.h"
+#include "device/adapter/windows/DrawBox.h"
+#include "device/adapter/windows/PendrelMessageBox.h"
 #include "platform/qt/QtText.h"
 
 namespace pendrel {
@@ -60,7 +60,7 @@ QLabel* FieldLabel(QWidget* parent, const char* name, int y) {
 
 }  // namespace
 
-TfmSetup::TfmSetup(TSetupHost& host) : host_(&host), confirm_(AskWithQuestionBox) {
+TfmBoxSetup::TfmBoxSetup(TSetupHost& host) : host_(&host), confirm_(AskWithQuestionBox) {
     setObjectName("fmSetup");
     setAttribute(Qt::WA_QuitOnClose, false);
     buildControls();
@@ -72,9 +72,9 @@ TfmSetup::TfmSetup(TSetupHost& host) : host_(&host), confirm_(AskWithQuestionBox
     eVol_->setText(QString::number(ReadHookOffVoltage()));
 }
 
-TfmSetup::~TfmSetup() = default;
+TfmBoxSetup::~TfmBoxSetup() = default;
 
-void TfmSetup::buildControls() {
+void TfmBoxSetup::buildControls() {
     groupBox1_ = new QGroupBox(this);
     groupBox1_->setObjectName("GroupBox1");
     groupBox1_->setGeometry(0, 0, kClientWidth, kGroupBox1Height);
@@ -146,7 +146,7 @@ void TfmSetup::buildControls() {
     setFixedSize(kClientWidth, kGroupBox1Height + kPanel1Height + kDesignedLogHeight);
 }
 
-void TfmSetup::setLang(int lang) {
+void TfmBoxSetup::setLang(int lang) {
     if (lang == lang_) {
         return;
     }
@@ -184,11 +184,11 @@ void TfmSetup::setLang(int lang) {
     btnShowLog_->setText(Utf8(logShown() ? t.showLogOpenText : t.showLogClosedText));
 }
 
-int TfmSetup::heightWithoutLog() const {
+int TfmBoxSetup::heightWithoutLog() const {
     return panel1_->height() + groupBox1_->height();
 }
 
-void TfmSetup::toggleLog() {
+void TfmBoxSetup::toggleLog() {
     const bool show = logTag_ == 1;
     logTag_ = 1 - logTag_;
     const TSetupTexts& t = SetupTexts(lang_);
@@ -203,11 +203,11 @@ void TfmSetup::toggleLog() {
     }
 }
 
-void TfmSetup::setAgcBox(bool on) {
+void TfmBoxSetup::setAgcBox(bool on) {
     cbAGC_->setChecked(on);
 }
 
-void TfmSetup::onAgcClicked(bool checked) {
+void TfmBoxSetup::onAgcClicked(bool checked) {
     if (host_ == nullptr || checked == host_->agcSetting()) {
         return;
     }
@@ -216,15 +216,15 @@ void TfmSetup::onAgcClicked(bool checked) {
     }
 }
 
-bool TfmSetup::deviceLogEnabled() const {
+bool TfmBoxSetup::deviceLogEnabled() const {
     return cbLog_->isChecked();
 }
 
-void TfmSetup::addLogLine(const std::string& line) {
+void TfmBoxSetup::addLogLine(const std::string& line) {
     moLog_->appendPlainText(platform::ToQString(line));
 }
 
-void TfmSetup::showPanel() {
+void TfmBoxSetup::showPanel() {
     if (host_ != nullptr) {
         cbAGC_->setChecked(host_->agcSetting());
     }
@@ -234,7 +234,7 @@ void TfmSetup::showPanel() {
     activateWindow();
 }
 
-void TfmSetup::showEvent(QShowEvent* event) {
+void TfmBoxSetup::showEvent(QShowEvent* event) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - rect().center());
@@ -242,7 +242,7 @@ void TfmSetup::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void TfmSetup::voltageSample(int value) {
+void TfmBoxSetup::voltageSample(int value) {
     const int limit = phase_ == 0 ? kOffHookSamples : phase_ == 1 ? kAllSamples : 0;
     if (count_ >= limit) {
         return;
@@ -252,14 +252,14 @@ void TfmSetup::voltageSample(int value) {
     ++count_;
 }
 
-bool TfmSetup::confirm(const char* caption, const char* text) {
+bool TfmBoxSetup::confirm(const char* caption, const char* text) {
     return confirm_ ? confirm_(Utf8(caption), Utf8(text)) : false;
 }
 
-bool TfmSetup::waitForSamples(int target) {
+bool TfmBoxSetup::waitForSamples(int target) {
     QElapsedTimer started;
     started.start();
-    QPointer<TfmSetup> alive(this);
+    QPointer<TfmBoxSetup> alive(this);
     while (count_ < target && started.elapsed() / 1000 < kPhaseMilliseconds / 1000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (alive.isNull() || host_ == nullptr) {
@@ -270,11 +270,11 @@ bool TfmSetup::waitForSamples(int target) {
     return true;
 }
 
-void TfmSetup::runMeasurement() {
+void TfmBoxSetup::runMeasurement() {
     if (measuring_ || host_ == nullptr) {
         return;
     }
-    QPointer<TfmSetup> alive(this);
+    QPointer<TfmBoxSetup> alive(this);
     measuring_ = true;
     btnTest_->setEnabled(false);
     btnSave_->hide();
@@ -332,7 +332,7 @@ void TfmSetup::runMeasurement() {
     finish();
 }
 
-void TfmSetup::saveSuggestion() {
+void TfmBoxSetup::saveSuggestion() {
     if (WriteHookOffVoltage(suggested_)) {
         eVol_->setText(QString::number(suggested_));
     } else {
@@ -340,7 +340,7 @@ void TfmSetup::saveSuggestion() {
     }
 }
 
-void TfmSetup::detachHost() {
+void TfmBoxSetup::detachHost() {
     host_ = nullptr;
 }
 

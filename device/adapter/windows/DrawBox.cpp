@@ -1,4 +1,4 @@
-#include "device/adapter/DrawBox.h"
+#include "device/adapter/windows/DrawBox.h"
 
 #include <QPainter>
 

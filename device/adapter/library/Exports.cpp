@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "device/adapter/PendrelLibrary.h"
+#include "device/adapter/library/PendrelLibrary.h"
 #include "device/interface/VdInterface.h"
 
 using pendrel::PendrelLibrary;
