@@ -98,8 +98,7 @@ void MainWindowPresenter::SetSignInListener(SignInListener listener) {
 
 void MainWindowPresenter::PrepareAgent(const std::string& host, int port) {
     agent_.InitAgent();
-    agent_.Host = host;
-    agent_.Port = port;
+    agent_.SetServiceAddress(host, port);
     agent_.SetWarnEnabled(view_.SystemAlertChecked());
 }
 
@@ -651,8 +650,7 @@ void MainWindowPresenter::OpenSettings() {
         return;
     deps_.shell->ShowSettingsDialog();
     agent_.ReloadSettings();
-    agent_.Host = deps_.shell->ServiceHost();
-    agent_.Port = deps_.shell->ServicePort();
+    agent_.SetServiceAddress(deps_.shell->ServiceHost(), deps_.shell->ServicePort());
 }
 
 void MainWindowPresenter::SetSystemAlert(bool enabled) {
