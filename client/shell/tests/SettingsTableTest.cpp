@@ -67,9 +67,11 @@ std::vector<std::string> RawSettingAccesses(const fs::path& root) {
     return found;
 }
 
+// The row as a failure names it: its place in the table, section, key and part.
 std::string Describe(const TSettingRow& row) {
-    return std::string(row.section) + "/" + std::string(row.key) + " reader " +
-           std::to_string(static_cast<int>(row.reader));
+    const auto index = &row - settings_table::kRows.data();
+    return "row " + std::to_string(index) + ": " + std::string(row.section) + "/" +
+           std::string(row.key) + " (" + std::string(row.part) + ")";
 }
 
 TEST(SettingsTable, EveryReaderOfAKeyHasOneRowWithTypeDefaultAndPart) {
