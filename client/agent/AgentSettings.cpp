@@ -2,26 +2,26 @@
 
 #include <exception>
 
-#include "client/shell/Configuration.h"
+#include "client/shell/SettingsTable.h"
 #include "platform/Text.h"
 
 void LoadAgentSettings(TAgentSettings& s, std::string& error) {
     try {
-        s.Host = IniReadString(kSectionBizAgent, "Host", kDefaultServiceHost);
-        s.Port = IniReadInteger(kSectionBizAgent, "Port", kDefaultServicePort);
-        s.AreaCode = platform::Trim(IniReadString(kSectionBizAgent, "AreaCode", "0755"));
-        s.LocalTelLength = IniReadInteger(kSectionBizAgent, "LocalTelLength", 8);
-        s.LineType = IniReadInteger(kSectionBizAgent, "LineType", 0) == 1 ? 1 : 0;
+        s.Host = settings::kHostForAgent.Read();
+        s.Port = settings::kPortForAgent.Read();
+        s.AreaCode = platform::Trim(settings::kAreaCodeForAgent.Read());
+        s.LocalTelLength = settings::kLocalTelLengthForAgent.Read();
+        s.LineType = settings::kLineTypeForAgent.Read() == 1 ? 1 : 0;
         if (s.LineType == 1) {
-            s.PrefixDTMF = platform::Trim(IniReadString(kSectionBizAgent, "PrefixDTMF", ""));
+            s.PrefixDTMF = platform::Trim(settings::kPrefixDTMFForAgent.Read());
             if (s.PrefixDTMF.empty())
                 s.LineType = 0;
-            s.PrefixCID = platform::Trim(IniReadString(kSectionBizAgent, "PrefixCID", ""));
+            s.PrefixCID = platform::Trim(settings::kPrefixCIDForAgent.Read());
         } else {
             s.PrefixDTMF.clear();
             s.PrefixCID.clear();
         }
-        s.ExtNoLen = IniReadInteger(kSectionBizAgent, "ExtNoLen", 0);
+        s.ExtNoLen = settings::kExtNoLenForAgent.Read();
     } catch (const std::exception& e) {
         error = e.what();
     }

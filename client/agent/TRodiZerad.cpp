@@ -59,21 +59,16 @@ void TRodiZerad::InitAgent() {
 }
 
 void TRodiZerad::LoadAgentSettings() {
-    TAgentSettings s{Host,     Port,       AreaCode,  LocalTelLength,
-                     LineType, PrefixDTMF, PrefixCID, ExtNoLen};
     std::string error;
-    ::LoadAgentSettings(s, error);
-    Host = s.Host;
-    Port = s.Port;
-    AreaCode = s.AreaCode;
-    LocalTelLength = s.LocalTelLength;
-    LineType = s.LineType;
-    PrefixDTMF = s.PrefixDTMF;
-    PrefixCID = s.PrefixCID;
-    ExtNoLen = s.ExtNoLen;
-    LocalInfo.AreaCode = AreaCode;
+    ::LoadAgentSettings(settings_, error);
+    LocalInfo.AreaCode = settings_.AreaCode;
     if (!error.empty())
         platform::ShowMessageBox(error);
+}
+
+void TRodiZerad::SetServiceAddress(const std::string& host, int port) {
+    settings_.Host = host;
+    settings_.Port = port;
 }
 
 void TRodiZerad::SetWarnEnabled(bool enabled) {

@@ -142,15 +142,11 @@ class TRodiZerad {
     // Raises an agent event; whatever the handler throws is caught and logged.
     void FireDevEvent(int MyEvt, int iParam, const std::string& sParam);
 
-    // --- Settings (public as in the host's use) ---
-    std::string Host;
-    int Port = 0;
-    std::string AreaCode;
-    int LocalTelLength = 0;
-    int LineType = 0;
-    std::string PrefixDTMF;
-    std::string PrefixCID;
-    int ExtNoLen = 0;
+    // --- Settings ---
+    // As LoadAgentSettings read them, with the service address the host set since.
+    const TAgentSettings& Settings() const { return settings_; }
+    // The service the sign-in and the workers talk to (the login window's, or a tool's).
+    void SetServiceAddress(const std::string& host, int port);
 
     // --- Sign-in values, filled by the sign-in ---
     int AgentID = 0;
@@ -240,6 +236,7 @@ class TRodiZerad {
     platform::DateTime Now() const;
 
     TAgentPorts ports_;
+    TAgentSettings settings_;
     bool closed_ = false;
     int logoutSeq_ = 0;  // no sign-out request exists, so it stays 0
     bool inTick_ = false;

@@ -135,9 +135,11 @@ void TRodiZerad::StartUploadWorkers() {
     }
     try {
         if (!callLogWorker_)
-            callLogWorker_ = ports_.uploadWorkers->CreateCallLogWorker(Host, Port);
+            callLogWorker_ =
+                ports_.uploadWorkers->CreateCallLogWorker(settings_.Host, settings_.Port);
         if (!vocFileWorker_)
-            vocFileWorker_ = ports_.uploadWorkers->CreateVocFileWorker(Host, Port);
+            vocFileWorker_ =
+                ports_.uploadWorkers->CreateVocFileWorker(settings_.Host, settings_.Port);
     } catch (const std::exception& e) {
         LogError(std::string("starting the upload workers failed: ") + e.what());
     }

@@ -99,10 +99,11 @@ void TRodiZerad::Dispatch(int input, const std::string& text) {
                 CallType = kCallTypeOutgoing;
                 JournalCall(TCallPhase::Dialling);
                 FireDevEvent(kEvtOffHook, CallType, std::string());
-                if (LineType == 0)
+                if (settings_.LineType == 0)
                     EnterState(kStateDialOutside);
             } else if (input == kInputDigit) {
-                if (!PrefixDTMF.empty() && !text.empty() && text[0] == PrefixDTMF[0]) {
+                if (!settings_.PrefixDTMF.empty() && !text.empty() &&
+                    text[0] == settings_.PrefixDTMF[0]) {
                     FireDevEvent(kEvtDigit, CallType, text);
                     EnterState(kStateDialOutside);
                 } else {
@@ -139,7 +140,7 @@ void TRodiZerad::Dispatch(int input, const std::string& text) {
                 FireDevEvent(kEvtDigit, CallType, text);
                 Digits += text;
                 NumberKind = kNumberOutgoingExtension;
-                if (static_cast<long long>(Digits.size()) >= ExtNoLen)
+                if (static_cast<long long>(Digits.size()) >= settings_.ExtNoLen)
                     ExtensionComplete();
             } else if (input == kInputOnHook) {
                 FireDevEvent(kEvtHangUp, CallType, std::string());
@@ -181,16 +182,16 @@ void TRodiZerad::NewCallReset() {
     sNote.clear();
     GuidCall.clear();
     CallType = kCallTypeNone;
-    TelAttr = NewCallTelAttr(LocalInfo, LocalTelLength);
+    TelAttr = NewCallTelAttr(LocalInfo, settings_.LocalTelLength);
     stateTimer_.Disarm();
 }
 
 void TRodiZerad::CallerIdReceived(const std::string& number) {
     RawNumber = number;
-    if (LineType == 1 && !PrefixCID.empty()) {
-        if (BeginsWith(RawNumber, PrefixCID)) {
+    if (settings_.LineType == 1 && !settings_.PrefixCID.empty()) {
+        if (BeginsWith(RawNumber, settings_.PrefixCID)) {
             NumberKind = kNumberOutsideCaller;
-            TelNo = RawNumber.substr(PrefixCID.size());
+            TelNo = RawNumber.substr(settings_.PrefixCID.size());
         } else {
             // An inside caller's number carries no outside-line prefix.
             TelNo = RawNumber;
@@ -254,7 +255,7 @@ void TRodiZerad::DialComplete() {
         Warn().ShowCallerInfo(TelNo, Province + City, TelAttr.ServiceName, "", "", "", "", "");
     } else if (IsSignedIn() && !TelNo.empty()) {
         if (TelAttr.TelType == 2 && TelNo[0] != '0')
-            TelNo = AreaCode + TelNo;
+            TelNo = settings_.AreaCode + TelNo;
         StartCallerInfoLookup(TelNo);
     }
     EnterState(kStateTalking);
@@ -297,8 +298,8 @@ void TRodiZerad::StartCallerInfoLookup(const std::string& number) {
     if (!ports_.callerInfo)
         return;
     TCallerInfoRequest request;
-    request.Host = Host;
-    request.Port = Port;
+    request.Host = settings_.Host;
+    request.Port = settings_.Port;
     request.AgentID = AgentID;
     request.Number = number;
     request.CallSeq = CallSeq;

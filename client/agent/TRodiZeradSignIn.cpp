@@ -36,7 +36,7 @@ std::string TRodiZerad::SignInUrl(int AppId, const std::string& password, int r)
         .add("UserAccount", UserAccount)
         .add("Organization", Organization)
         .add("r", r)
-        .url(Host, Port);
+        .url(settings_.Host, settings_.Port);
 }
 
 int TRodiZerad::SetLoginEx(int AppId, int agentId, const std::string& userAccount,

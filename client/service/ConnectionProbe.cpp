@@ -11,12 +11,11 @@
 #include <chrono>
 
 #include "client/service/ProxyEnvironment.h"
-#include "client/shell/Configuration.h"
+#include "client/shell/SettingsTable.h"
 #include "platform/Text.h"
 
 std::string ConnectivityProbeAddress() {
-    const std::string address =
-        platform::Trim(IniReadString(kSectionBizAgent, "NetProbeUrl", kDefaultProbeAddress));
+    const std::string address = platform::Trim(settings::kNetProbeUrl.Read());
     return address.empty() ? std::string(kDefaultProbeAddress) : address;
 }
 

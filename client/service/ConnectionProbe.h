@@ -3,8 +3,9 @@
 
 #include <string>
 
-// The probe address: BizAgent/NetProbeUrl, else the operator's web site.
-inline constexpr const char* kDefaultProbeAddress = "http://www.quorvel.com/";
+#include "client/shell/SettingsTable.h"
+
+// The probe address: BizAgent/NetProbeUrl, else the operator's web site (kDefaultProbeAddress).
 std::string ConnectivityProbeAddress();
 
 // Splits "http://host[:port][/...]" (also https, bracketed IPv6); false when

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "client/shell/Configuration.h"
+#include "client/shell/SettingsTable.h"
 #include "platform/Text.h"
 
 namespace {
@@ -30,7 +30,7 @@ TTlsOptions ServiceTlsOptions() {
 
 std::string LoadServiceTlsOptions() {
     TTlsOptions options;
-    options.caFile = platform::Trim(IniReadString(kSectionBizAgent, "CAFile", ""));
+    options.caFile = platform::Trim(settings::kCAFile.Read());
     SetServiceTlsOptions(options);
     std::string error;
     if (!options.caFile.empty())

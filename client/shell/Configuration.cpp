@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "client/shell/SettingsTable.h"
 #include "client/shell/SystemConfiguration.h"
 #include "platform/Paths.h"
 #include "platform/ProfileFile.h"
@@ -87,9 +88,9 @@ void IniWriteInteger(const std::string& section, const std::string& key, int val
 }
 
 bool IsLogEnabled() {
-    return IniReadInteger(kSectionBizAgent, "EnableLog", 1) != 0;
+    return settings::kEnableLogForLog.Read() != 0;
 }
 
 bool IsDelLocVocFile() {
-    return IniReadInteger(kSectionBizAgent, "DelLocVocFile", 1) > 0;
+    return settings::kDelLocVocFile.Read() > 0;
 }

@@ -9,10 +9,6 @@ inline constexpr const char* kSectionSkin = "SKIN";
 inline constexpr const char* kSectionOld = "VelnorixDadud";
 inline constexpr const char* kConfigFileName = "RodiZerad.ini";
 
-// The built-in service endpoint, used when Host or Port is missing.
-inline constexpr const char* kDefaultServiceHost = "127.0.0.1";
-inline constexpr int kDefaultServicePort = 8081;
-
 // The data folder with its trailing separator; empty until settled.
 std::string DataFolder();
 void SetDataFolder(const std::string& folderWithSeparator);  // for tests and start-up
@@ -25,8 +21,10 @@ bool InitDataFolder(const std::string& folderName);
 // One-time copy of the old settings beside the program into the new file.
 void ImportOldSettings();
 
-// A key missing from the user's file is read from the system files, else the default
-// applies; writes go to the user's file only.
+// The raw access under the settings table (SettingsTable.h), through which the
+// client reads and writes every setting. A key missing from the user's file is
+// read from the system files, else the default applies; writes go to the user's
+// file only.
 std::string IniReadString(const std::string& section, const std::string& key,
                           const std::string& defaultValue);
 int IniReadInteger(const std::string& section, const std::string& key, int defaultValue);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "client/shell/SettingsTable.h"
 #include "client/shell/SignInContext.h"
 #include "client/webhost/WindowPlacement.h"
 
@@ -39,9 +40,8 @@ THoverDecision HoverCheck(TPoint origin, int menuHeight, int menuWidth, TPoint c
 // height times 1.4, rounded.
 int MenuHeight(int maxHeight, int checkMarkHeight, int visibleItems);
 
-// The skins, in menu order; the first is the default.
+// The skins, in menu order; the first is the default (kDefaultSkinName).
 const std::vector<std::string>& SkinNames();
-inline constexpr const char* kDefaultSkinName = "Android OS (internal)";
 // The caption of a skin's menu item: its name up to the first "(".
 std::string SkinCaption(const std::string& name);
 // The skin named by a menu item's hint, with every "&" removed.

@@ -12,7 +12,7 @@
 #include "client/service/TTrdInternetCheckConnection.h"
 #include "client/service/WindowMessages.h"
 #include "client/service/WorkerShared.h"
-#include "client/shell/Configuration.h"
+#include "client/shell/SettingsTable.h"
 #include "client/shell/SignInContext.h"
 #include "client/shell/TxtLog.h"
 #include "client/webhost/AppMenus.h"
@@ -57,14 +57,14 @@ MainWindowPresenter::MainWindowPresenter(TMainWindowDeps deps, IMainView& view)
     view_.SetNumberDisplay("");
     view_.SetInfoLabel("");
     view_.SetTimerText("00 : 00");
-    popupPageUrl_ = IniReadString(kSectionBizAgent, "urlAPPPopupPage", "");
-    homeUrl_ = IniReadString(kSectionBizAgent, "urlAppHome", "");
+    popupPageUrl_ = settings::kUrlAPPPopupPage.Read();
+    homeUrl_ = settings::kUrlAppHome.Read();
 
     lastVersionCheck_ = clock_.now();
     state_ = 6;
     stateStart_ = clock_.now();
     SetAgentState(0);
-    const std::string skin = IniReadString(kSectionSkin, "SkinName", kDefaultSkinName);
+    const std::string skin = settings::kSkinName.Read();
     if (!skin.empty())
         view_.ApplySkin(skin);
 
@@ -98,8 +98,7 @@ void MainWindowPresenter::SetSignInListener(SignInListener listener) {
 
 void MainWindowPresenter::PrepareAgent(const std::string& host, int port) {
     agent_.InitAgent();
-    agent_.Host = host;
-    agent_.Port = port;
+    agent_.SetServiceAddress(host, port);
     agent_.SetWarnEnabled(view_.SystemAlertChecked());
 }
 
@@ -262,7 +261,7 @@ void MainWindowPresenter::HandleDevEventMessage(TMyEvent& event) {
 }
 
 bool MainWindowPresenter::GateOpen() const {
-    return !(agent_.CallType == 2 && IniReadInteger(kSectionBizAgent, "PopupCallout", 0) == 0);
+    return !(agent_.CallType == 2 && settings::kPopupCalloutForMainWindow.Read() == 0);
 }
 
 std::string MainWindowPresenter::DeviceStatus(int iParam, const std::string& sParam) {
@@ -555,7 +554,7 @@ void MainWindowPresenter::ParseCallerNumber(const std::string& text) {
 
 void MainWindowPresenter::TimerTick() {
     const platform::DateTime now = clock_.now();
-    const int period = IniReadInteger(kSectionBizAgent, "SecondsChkVer", 1800);
+    const int period = settings::kSecondsChkVer.Read();
     const std::int64_t seconds = (now.toMsecs() - lastVersionCheck_.toMsecs()) / 1000;
     if (seconds > period) {
         lastVersionCheck_ = now;
@@ -651,8 +650,7 @@ void MainWindowPresenter::OpenSettings() {
         return;
     deps_.shell->ShowSettingsDialog();
     agent_.ReloadSettings();
-    agent_.Host = deps_.shell->ServiceHost();
-    agent_.Port = deps_.shell->ServicePort();
+    agent_.SetServiceAddress(deps_.shell->ServiceHost(), deps_.shell->ServicePort());
 }
 
 void MainWindowPresenter::SetSystemAlert(bool enabled) {
@@ -684,8 +682,8 @@ void MainWindowPresenter::Exit() {
         monitor_->Stop();
     if (timer_)
         timer_->stop();
-    IniWriteString(kSectionSkin, "SkinName", view_.CurrentSkin());
-    IniWriteInteger(kSectionBizAgent, "EnableSystemAlert", view_.SystemAlertChecked() ? 1 : 0);
+    settings::kSkinName.Write(view_.CurrentSkin());
+    settings::kEnableSystemAlert.Write(view_.SystemAlertChecked() ? 1 : 0);
     view_.ClearAppMenus();
     popups_.reset();
     agent_.OnDevEvent = nullptr;

@@ -31,13 +31,13 @@ TEST_P(AgentSettingsRead, FollowTheAgentsRules) {
     for (const auto& [k, v] : c.ini)
         h.Setting(k, v);
     h.Init();
-    EXPECT_EQ(h.agent->LineType, c.lineType);
-    EXPECT_EQ(h.agent->PrefixDTMF, c.prefixDTMF);
-    EXPECT_EQ(h.agent->PrefixCID, c.prefixCID);
-    EXPECT_EQ(h.agent->AreaCode, c.areaCode);
+    EXPECT_EQ(h.agent->Settings().LineType, c.lineType);
+    EXPECT_EQ(h.agent->Settings().PrefixDTMF, c.prefixDTMF);
+    EXPECT_EQ(h.agent->Settings().PrefixCID, c.prefixCID);
+    EXPECT_EQ(h.agent->Settings().AreaCode, c.areaCode);
     EXPECT_EQ(h.agent->LocalInfo.AreaCode, c.areaCode);
-    EXPECT_EQ(h.agent->LocalTelLength, c.localTelLength);
-    EXPECT_EQ(h.agent->ExtNoLen, c.extNoLen);
+    EXPECT_EQ(h.agent->Settings().LocalTelLength, c.localTelLength);
+    EXPECT_EQ(h.agent->Settings().ExtNoLen, c.extNoLen);
 }
 
 INSTANTIATE_TEST_SUITE_P(

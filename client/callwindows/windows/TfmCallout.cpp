@@ -51,9 +51,10 @@ CalloutPresenter::Ports PadPorts(TRodiZerad& agent, platform::MessageLoop& loop)
     ports.loop = &loop;
     ports.rules = [&agent] { return agent.Rules(); };
     ports.line = [&agent] {
-        if (agent.LineType != 1)
+        const TAgentSettings& line = agent.Settings();
+        if (line.LineType != 1)
             return TDialLine{};
-        return TDialLine{agent.PrefixDTMF, static_cast<std::size_t>(std::max(agent.ExtNoLen, 0))};
+        return TDialLine{line.PrefixDTMF, static_cast<std::size_t>(std::max(line.ExtNoLen, 0))};
     };
     ports.lineInUse = [&agent] {
         return agent.LineState == TRodiZerad::kStateTalking ||

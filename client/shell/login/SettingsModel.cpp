@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "client/shell/Configuration.h"
+#include "client/shell/SettingsTable.h"
 #include "client/shell/TxtLog.h"
 #include "platform/Text.h"
 
@@ -19,20 +19,20 @@ std::optional<int> ParseInteger(const std::string& text) {
 
 TSetupValues LoadSetupValues() {
     TSetupValues v;
-    v.AreaCode = IniReadString(kSectionBizAgent, "AreaCode", "");
-    v.LocalTelLength = std::to_string(IniReadInteger(kSectionBizAgent, "LocalTelLength", 8));
-    v.ExtensionLine = IniReadInteger(kSectionBizAgent, "LineType", 0) != 0;
-    v.ExtNoLen = std::to_string(IniReadInteger(kSectionBizAgent, "ExtNoLen", 3));
-    v.PrefixDTMF = IniReadString(kSectionBizAgent, "PrefixDTMF", "9");
-    v.PrefixCID = IniReadString(kSectionBizAgent, "PrefixCID", "9");
-    v.PopupCallout = IniReadInteger(kSectionBizAgent, "PopupCallout", 0) != 0;
-    v.AutoLogin = IniReadInteger(kSectionBizAgent, "AutoLogin", 0) == 1;
-    v.EnableLog = IniReadInteger(kSectionBizAgent, "EnableLog", 1) != 0;
+    v.AreaCode = settings::kAreaCodeInDialog.Read();
+    v.LocalTelLength = std::to_string(settings::kLocalTelLengthInDialog.Read());
+    v.ExtensionLine = settings::kLineTypeInDialog.Read() != 0;
+    v.ExtNoLen = std::to_string(settings::kExtNoLenInDialog.Read());
+    v.PrefixDTMF = settings::kPrefixDTMFInDialog.Read();
+    v.PrefixCID = settings::kPrefixCIDInDialog.Read();
+    v.PopupCallout = settings::kPopupCalloutInDialog.Read() != 0;
+    v.AutoLogin = settings::kAutoLoginInDialog.Read() == 1;
+    v.EnableLog = settings::kEnableLogInDialog.Read() != 0;
     return v;
 }
 
 TSetupSaveResult SaveSetupValues(const TSetupValues& v) {
-    IniWriteString(kSectionBizAgent, "AreaCode", v.AreaCode);
+    settings::kAreaCodeInDialog.Write(v.AreaCode);
     const auto localLength = ParseInteger(v.LocalTelLength);
     if (!localLength) {
         TSetupSaveResult r;
@@ -40,14 +40,14 @@ TSetupSaveResult SaveSetupValues(const TSetupValues& v) {
         LogWarn("保存设置: " + r.error);
         return r;
     }
-    IniWriteInteger(kSectionBizAgent, "LocalTelLength", *localLength);
-    IniWriteString(kSectionBizAgent, "PrefixDTMF", platform::Trim(v.PrefixDTMF));
-    IniWriteInteger(kSectionBizAgent, "LineType", v.ExtensionLine ? 1 : 0);
-    IniWriteString(kSectionBizAgent, "PrefixCID", platform::Trim(v.PrefixCID));
+    settings::kLocalTelLengthInDialog.Write(*localLength);
+    settings::kPrefixDTMFInDialog.Write(platform::Trim(v.PrefixDTMF));
+    settings::kLineTypeInDialog.Write(v.ExtensionLine ? 1 : 0);
+    settings::kPrefixCIDInDialog.Write(platform::Trim(v.PrefixCID));
     if (const auto extLength = ParseInteger(v.ExtNoLen))
-        IniWriteInteger(kSectionBizAgent, "ExtNoLen", *extLength);
-    IniWriteInteger(kSectionBizAgent, "PopupCallout", v.PopupCallout ? 1 : 0);
-    IniWriteInteger(kSectionBizAgent, "AutoLogin", v.AutoLogin ? 1 : 0);
-    IniWriteInteger(kSectionBizAgent, "EnableLog", v.EnableLog ? 1 : 0);
+        settings::kExtNoLenInDialog.Write(*extLength);
+    settings::kPopupCalloutInDialog.Write(v.PopupCallout ? 1 : 0);
+    settings::kAutoLoginInDialog.Write(v.AutoLogin ? 1 : 0);
+    settings::kEnableLogInDialog.Write(v.EnableLog ? 1 : 0);
     return {true, {}};
 }

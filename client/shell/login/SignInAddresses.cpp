@@ -4,7 +4,7 @@
 
 #include "client/service/ApiSignature.h"
 #include "client/service/ServiceAddress.h"
-#include "client/shell/Configuration.h"
+#include "client/shell/SettingsTable.h"
 #include "platform/Text.h"
 
 std::string EncodeUserAccount(std::string_view account) {
@@ -44,7 +44,7 @@ std::string AppLoginUrl(const std::string& base, const std::string& enterpriseId
 }
 
 std::string VersionDocumentUrl() {
-    const std::string configured = IniReadString(kSectionBizAgent, "urlVerInfo", "");
+    const std::string configured = settings::kUrlVerInfo.Read();
     if (!configured.empty())
         return configured;
     return std::string("http://") + kBuiltInVersionHost + kVersionDocumentPath;

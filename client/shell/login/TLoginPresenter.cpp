@@ -6,7 +6,7 @@
 #include "client/service/TlsOptions.h"
 #include "client/service/WindowMessages.h"
 #include "client/service/WorkerShared.h"
-#include "client/shell/Configuration.h"
+#include "client/shell/SettingsTable.h"
 #include "client/shell/SignInContext.h"
 #include "client/shell/TxtLog.h"
 #include "client/shell/login/SignInAddresses.h"
@@ -46,12 +46,12 @@ TLoginPresenter::TLoginPresenter(TLoginPorts ports)
     if (const std::string problem = LoadServiceTlsOptions(); !problem.empty())
         LogError(problem);
     ILoginView& v = *ports_.view;
-    v.SetCompanyText(IniReadString(kSectionBizAgent, "Company", ""));
-    v.SetUserText(IniReadString(kSectionBizAgent, "User", ""));
-    const bool remember = IniReadInteger(kSectionBizAgent, "LogPSW", 0) == 1;
+    v.SetCompanyText(settings::kCompany.Read());
+    v.SetUserText(settings::kUser.Read());
+    const bool remember = settings::kLogPSW.Read() == 1;
     v.SetRememberPassword(remember);
     if (remember) {
-        v.SetPasswordText(IniReadString(kSectionBizAgent, "PSW", ""));
+        v.SetPasswordText(settings::kPSW.Read());
         if (ports_.passwords) {
             // The store's answer replaces the file's; an automatic sign-in waits for it.
             passwordPending_ = true;
@@ -67,7 +67,7 @@ TLoginPresenter::TLoginPresenter(TLoginPorts ports)
                 });
         }
     }
-    v.SetAutoLogin(IniReadInteger(kSectionBizAgent, "AutoLogin", 0) == 1);
+    v.SetAutoLogin(settings::kAutoLoginForLogin.Read() == 1);
     v.SetNotice("");
     if (TTxtLog* log = ProcessLog())
         log->WriteLog("[RUN] 启动");
@@ -252,8 +252,8 @@ void TLoginPresenter::PrepareSignIn() {
     }
     v.ShowWindow();
     if (host_.empty()) {
-        host_ = IniReadString(kSectionBizAgent, "Host", kDefaultServiceHost);
-        port_ = IniReadInteger(kSectionBizAgent, "Port", kDefaultServicePort);
+        host_ = settings::kHostForLogin.Read();
+        port_ = settings::kPortForLogin.Read();
         // A version address over HTTPS never leads to a sign-in over plain HTTP.
         if (IsHttpsAddress(VersionDocumentUrl()) && host_.find("://") == std::string::npos)
             host_ = "https://" + host_;
@@ -261,10 +261,10 @@ void TLoginPresenter::PrepareSignIn() {
     ServiceHostPort() = ServiceHostPortText(host_, port_);
     if (ports_.mainWindow)
         ports_.mainWindow->PrepareAgent(host_, port_);
-    org_ = IniReadString(kSectionBizAgent, "Org", "");
-    urlAPPLogin_ = IniReadString(kSectionBizAgent, "urlAPPLogin", "");
-    v.SetCompanyText(IniReadString(kSectionBizAgent, "Company", ""));
-    v.SetUserText(IniReadString(kSectionBizAgent, "User", ""));
+    org_ = settings::kOrg.Read();
+    urlAPPLogin_ = settings::kUrlAPPLogin.Read();
+    v.SetCompanyText(settings::kCompany.Read());
+    v.SetUserText(settings::kUser.Read());
     if (ports_.mainWindow) {
         ports_.mainWindow->SetSignInListener(
             [this](int code, const std::string& text) { OnSignInProgress(code, text); });
@@ -273,21 +273,21 @@ void TLoginPresenter::PrepareSignIn() {
 
 void TLoginPresenter::RememberPassword() {
     const ILoginView& v = *ports_.view;
-    IniWriteInteger(kSectionBizAgent, "LogPSW", v.RememberPassword() ? 1 : 0);
+    settings::kLogPSW.Write(v.RememberPassword() ? 1 : 0);
     if (v.RememberPassword()) {
         if (!ports_.passwords) {
-            IniWriteString(kSectionBizAgent, "PSW", v.PasswordText());
+            settings::kPSW.Write(v.PasswordText());
             return;
         }
         // In the store when it keeps it, else in the file (mode 0600).
         ports_.passwords->Save(v.PasswordText(), [password = v.PasswordText()](bool kept) {
-            IniWriteString(kSectionBizAgent, "PSW", kept ? std::string() : password);
+            settings::kPSW.Write(kept ? std::string() : password);
         });
     } else {
         // The user asked not to keep it: nowhere.
         if (ports_.passwords)
             ports_.passwords->Remove();
-        IniWriteString(kSectionBizAgent, "PSW", "");
+        settings::kPSW.Write("");
     }
 }
 
@@ -295,10 +295,10 @@ void TLoginPresenter::LoginClick() {
     if (!prepared_)
         PrepareSignIn();
     const ILoginView& v = *ports_.view;
-    IniWriteString(kSectionBizAgent, "Company", v.CompanyText());
-    IniWriteString(kSectionBizAgent, "User", v.UserText());
+    settings::kCompany.Write(v.CompanyText());
+    settings::kUser.Write(v.UserText());
     RememberPassword();
-    IniWriteInteger(kSectionBizAgent, "AutoLogin", v.AutoLogin() ? 1 : 0);
+    settings::kAutoLoginForLogin.Write(v.AutoLogin() ? 1 : 0);
     const std::string url = EnterpriseLookupUrl(host_, port_, v.CompanyText());
     // The look-up and the application sign-in take seconds; the agent sees that it runs.
     ports_.view->SetNotice("正在登录...");

@@ -4,7 +4,7 @@
 
 #include "client/service/ApiQuery.h"
 #include "client/service/TlsOptions.h"
-#include "client/shell/Configuration.h"
+#include "client/shell/SettingsTable.h"
 #include "client/shell/SignInContext.h"
 #include "client/shell/TxtLog.h"
 #include "client/shell/login/JsonMembers.h"
@@ -97,7 +97,7 @@ void TLoginPresenter::StartAppLogin() {
 
 void TLoginPresenter::OnAppLoginAnswer(int transportCode, const std::string& text) {
     LogRun("应用系统验证返回:" + text);
-    if (IniReadInteger(kSectionBizAgent, "DebugApp", 0) == 1)
+    if (settings::kDebugApp.Read() == 1)
         platform::ShowMessageBox(text);
     if (transportCode != 1) {
         LogError("<应用系统登录时网络错误> " + text);

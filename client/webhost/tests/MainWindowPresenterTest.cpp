@@ -469,8 +469,8 @@ TEST_F(MainWindowPresenterTest, MenuActionsReachTheShellTheAgentAndTheCallWindow
     EXPECT_EQ(simulatorAt, (TPoint{1652, 0}));
 
     presenter_->OpenSettings();
-    EXPECT_EQ(agent_.Host, "10.1.2.3");
-    EXPECT_EQ(agent_.Port, 9090);
+    EXPECT_EQ(agent_.Settings().Host, "10.1.2.3");
+    EXPECT_EQ(agent_.Settings().Port, 9090);
     presenter_->ShowAbout();
     EXPECT_EQ(steps_, (std::vector<std::string>{"settings", "about"}));
     presenter_->CheckVersion();

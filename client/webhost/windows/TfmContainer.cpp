@@ -27,7 +27,7 @@
 
 #include <algorithm>
 
-#include "client/shell/Configuration.h"
+#include "client/shell/SettingsTable.h"
 #include "client/webhost/AppMenus.h"
 #include "client/webhost/WindowPlacement.h"
 #include "client/webhost/windows/ShrinkingLabel.h"
@@ -169,7 +169,7 @@ void TfmContainer::BuildTitleItems(QWidget* parent) {
     system->setPopupMode(QToolButton::InstantPopup);
     btnSkin = item("btnSkin", "皮肤", 49);
     btnSkin->setPopupMode(QToolButton::InstantPopup);
-    btnSkin->setVisible(IniReadInteger(kSectionBizAgent, "ShowSkin", 0) == 1);
+    btnSkin->setVisible(settings::kShowSkin.Read() == 1);
 }
 
 void TfmContainer::BuildHeader(QWidget* parent) {
@@ -353,7 +353,7 @@ void TfmContainer::BuildSystemMenu() {
     muSystemAlert = systemMenu_->addAction(QStringLiteral("启用系统来电弹屏"));
     muSystemAlert->setObjectName(QStringLiteral("muSystemAlert"));
     muSystemAlert->setCheckable(true);
-    muSystemAlert->setChecked(IniReadInteger(kSectionBizAgent, "EnableSystemAlert", 1) == 1);
+    muSystemAlert->setChecked(settings::kEnableSystemAlert.Read() == 1);
     connect(muSystemAlert, &QAction::toggled, this,
             [this](bool on) { presenter_->SetSystemAlert(on); });
     connect(systemMenu_->addAction(QStringLiteral("检查新版本")), &QAction::triggered, this,
@@ -374,7 +374,7 @@ void TfmContainer::BuildSystemMenu() {
                 geometry().left(), std::max(belowControls, area.top()), width(), area.right() + 1);
         });
     muLog = systemMenu_->addAction(QStringLiteral("日志"));
-    muLog->setVisible(IniReadInteger(kSectionBizAgent, "ShowLog", 0) == 1);
+    muLog->setVisible(settings::kShowLog.Read() == 1);
     connect(muLog, &QAction::triggered, this, [this] { presenter_->ShowLogView(); });
     systemMenu_->addSeparator();
     connect(systemMenu_->addAction(QStringLiteral("退出")), &QAction::triggered, this,
