@@ -80,18 +80,22 @@ void TRodiZerad::SetWarnEnabled(bool enabled) {
     Warn().SetEnabled(enabled);
 }
 
-void TRodiZerad::FireDevEvent(int MyEvt, int iParam, const std::string& sParam) {
+void TRodiZerad::FireDevEvent(TAgentEventKind MyEvt, int iParam, const std::string& sParam) {
     if (!OnDevEvent)
         return;
+    const std::string what =
+        "OnDevEvent(" + std::to_string(EventCode(MyEvt)) + "," + std::to_string(iParam) + ")";
     try {
-        OnDevEvent(MyEvt, iParam, sParam);
+        OnDevEvent(TAgentEvent{MyEvt, iParam, sParam});
     } catch (const std::exception& e) {
-        LogError("OnDevEvent(" + std::to_string(MyEvt) + "," + std::to_string(iParam) +
-                 ") handler failed: " + e.what());
+        LogError(what + " handler failed: " + e.what());
     } catch (...) {
-        LogError("OnDevEvent(" + std::to_string(MyEvt) + "," + std::to_string(iParam) +
-                 ") handler failed");
+        LogError(what + " handler failed");
     }
+}
+
+void TRodiZerad::FireDevEvent(TDeviceStatusCode status, const std::string& text) {
+    FireDevEvent(TAgentEventKind::DeviceStatus, EventCode(status), text);
 }
 
 void TRodiZerad::ArmTimer(int ms) {
@@ -105,7 +109,7 @@ void TRodiZerad::TimerTick() {
         return;
     inTick_ = true;
     if (stateTimer_.Expire(Now()))
-        Dispatch(kInputTimeout, std::string());
+        Dispatch(TLineInput::Timeout, std::string());
     RefreshCallJournal();
     if (OnStateTick)
         OnStateTick();
@@ -143,47 +147,48 @@ void TRodiZerad::StartDemo() {
         LoadDialRules();
     Channel = 1;
     StartUploadWorkers();
-    EnterState(kStateIdle);
+    EnterState(TLineState::Idle);
 }
 
-void TRodiZerad::SimulateEvent(int kind, const std::string& text) {
+void TRodiZerad::SimulateEvent(TSimulatedSignal kind, const std::string& text) {
     EnsureNotifier();
+    const std::string kindText = std::to_string(static_cast<int>(kind));
     std::string note;
     const std::string clean = CleanLineText(text, note);
     if (!note.empty())
-        LogWarn("SimulateEvent " + std::to_string(kind) + ": text " + note);
+        LogWarn("SimulateEvent " + kindText + ": text " + note);
     switch (kind) {
-        case 0:
+        case TSimulatedSignal::HideWarn:
             Warn().HideWarn();
             break;
-        case 1:
-            Dispatch(kInputOnHook, std::string());
+        case TSimulatedSignal::OnHook:
+            Dispatch(TLineInput::OnHook, std::string());
             Warn().HideWarn();
             DemoMode = false;
             break;
-        case 2:
-        case 4:
+        case TSimulatedSignal::CallerId:
+        case TSimulatedSignal::Number:
             DemoMode = true;
-            Dispatch(kInputCallerId, clean);
+            Dispatch(TLineInput::CallerId, clean);
             break;
-        case 3:
+        case TSimulatedSignal::Ring:
             DemoMode = true;
-            Dispatch(kInputRing, std::string());
+            Dispatch(TLineInput::Ring, std::string());
             break;
-        case 5:
+        case TSimulatedSignal::OffHook:
             DemoMode = true;
-            Dispatch(kInputOffHook, std::string());
+            Dispatch(TLineInput::OffHook, std::string());
             break;
-        case 6:
+        case TSimulatedSignal::Digit:
             if (!IsDtmfDigit(clean)) {
-                LogWarn("SimulateEvent 6: refused digit \"" + clean + "\"");
+                LogWarn("SimulateEvent " + kindText + ": refused digit \"" + clean + "\"");
                 break;
             }
             DemoMode = true;
-            Dispatch(kInputDigit, clean);
+            Dispatch(TLineInput::Digit, clean);
             break;
         default:
-            LogWarn("SimulateEvent: unknown kind " + std::to_string(kind));
+            LogWarn("SimulateEvent: unknown kind " + kindText);
             break;
     }
 }

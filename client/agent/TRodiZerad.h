@@ -13,6 +13,8 @@
 #include "client/agent/AgentSettings.h"
 #include "client/agent/CallJournal.h"
 #include "client/agent/ICallNotifier.h"
+#include "client/agent/LineStates.h"
+#include "client/agent/SimulatedSignal.h"
 #include "client/agent/StateTimer.h"
 #include "client/callrecords/ICallerInfoRequester.h"
 #include "client/callrecords/UploadSinks.h"
@@ -36,28 +38,6 @@ struct TAgentPorts {
 
 class TRodiZerad {
   public:
-    // Line states.
-    static constexpr int kStateWaitDevice = -1;
-    static constexpr int kStateIdle = 0;
-    static constexpr int kStateCallerIdFirst = 1;
-    static constexpr int kStateRinging = 2;
-    static constexpr int kStateOffHook = 3;
-    static constexpr int kStateDialOutside = 4;
-    static constexpr int kStateDialExtension = 5;
-    static constexpr int kStateTalking = 6;
-
-    // Inputs of the state machine: the line events of the device library and
-    // the agent's own inputs.
-    static constexpr int kInputRing = 0;
-    static constexpr int kInputCallerId = 2;
-    static constexpr int kInputOffHook = 3;
-    static constexpr int kInputOnHook = 4;
-    static constexpr int kInputDigit = 5;
-    static constexpr int kInputDeviceStatus = 32;  // handled before the states
-    static constexpr int kInputEntered = 1000;
-    static constexpr int kInputDeviceReady = 1006;
-    static constexpr int kInputTimeout = 1007;
-
     static constexpr int kLoginSignedIn = 1000;
 
     explicit TRodiZerad(TAgentPorts ports = {});
@@ -113,7 +93,7 @@ class TRodiZerad {
     bool IsOffHook() const;
     // The phone simulator.
     void StartDemo();
-    void SimulateEvent(int kind, const std::string& text);
+    void SimulateEvent(TSimulatedSignal kind, const std::string& text);
     // One tick of the 100 ms state timer (the platform timer calls it).
     void TimerTick();
 
@@ -140,7 +120,8 @@ class TRodiZerad {
     // Called on every state timer tick, for the sign-in's own time-out.
     std::function<void()> OnStateTick;
     // Raises an agent event; whatever the handler throws is caught and logged.
-    void FireDevEvent(int MyEvt, int iParam, const std::string& sParam);
+    void FireDevEvent(TAgentEventKind MyEvt, int iParam, const std::string& sParam);
+    void FireDevEvent(TDeviceStatusCode status, const std::string& text);
 
     // --- Settings (public as in the host's use) ---
     std::string Host;
@@ -170,7 +151,7 @@ class TRodiZerad {
     int Channel = 0;
 
     // --- Call record ---
-    int LineState = kStateIdle;
+    TLineState LineState = TLineState::Idle;
     int CallSeq = 0;
     int CallType = 0;
     int NumberKind = 0;
@@ -206,8 +187,8 @@ class TRodiZerad {
     void StopRecord();
 
   private:
-    void EnterState(int state, const std::string& text = std::string());
-    void Dispatch(int input, const std::string& text);
+    void EnterState(TLineState state, const std::string& text = std::string());
+    void Dispatch(TLineInput input, const std::string& text);
     void NewCallReset();
     void CallerIdReceived(const std::string& number);
     void RingReceived();

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "client/agent/DeviceLibrary.h"
+#include "client/agent/DeviceSignal.h"
 #include "client/agent/LineInput.h"
 #include "client/agent/TRodiZerad.h"
 #include "client/shell/Configuration.h"
@@ -37,7 +38,7 @@ constexpr int kMaxDeviceStatus = 899;
 int TRodiZerad::InitDevice() {
     DeviceReady = false;
     int step = 1;
-    FireDevEvent(kEvtDeviceStatus, kStatusInitStart, kTextInitStart);
+    FireDevEvent(TDeviceStatusCode::InitStart, kTextInitStart);
     bool openCalled = false;
     try {
         // A library left loaded by an earlier attempt is closed first.
@@ -51,7 +52,7 @@ int TRodiZerad::InitDevice() {
         step = 11;
         if (!loaded) {
             LogError(std::string(kTextLoadFailed) + ": " + reason);
-            FireDevEvent(kEvtDeviceStatus, kStatusLoadFailed, kTextLoadFailed);
+            FireDevEvent(TDeviceStatusCode::LoadFailed, kTextLoadFailed);
             return -2;
         }
         TDeviceFunctions& f = device_library::Functions();
@@ -85,7 +86,7 @@ int TRodiZerad::InitDevice() {
         const unsigned channels = info.channels;
         step = 21;
         if (channels == 0) {
-            FireDevEvent(kEvtDeviceStatus, kStatusNoChannel, kTextNoChannel);
+            FireDevEvent(TDeviceStatusCode::NoChannel, kTextNoChannel);
             return -1;
         }
         step = 22;
@@ -95,7 +96,7 @@ int TRodiZerad::InitDevice() {
         CloseLoadedLibrary(openCalled);
         const std::string text = "Step:" + std::to_string(step) + "." + e.what();
         LogError(text);
-        FireDevEvent(kEvtDeviceStatus, kStatusInitError, text);
+        FireDevEvent(TDeviceStatusCode::InitError, text);
         return -3;
     }
 }
@@ -158,7 +159,7 @@ int TRodiZerad::StartLineService() {
         return result;
     Channel = 1;
     StartUploadWorkers();
-    EnterState(DeviceReady ? kStateIdle : kStateWaitDevice);
+    EnterState(DeviceReady ? TLineState::Idle : TLineState::WaitDevice);
     return result;
 }
 
@@ -197,10 +198,11 @@ void TRodiZerad::DeviceStatusChanged(int status, const std::string& text) {
         LogWarn("device status " + std::to_string(status) + " refused: out of range");
         return;
     }
-    FireDevEvent(kEvtDeviceStatus, kStatusDeviceBase + status, text);
+    FireDevEvent(TAgentEventKind::DeviceStatus, EventCode(TDeviceStatusCode::DeviceBase) + status,
+                 text);
     if (status == VD_STATUS_PLUGGED) {
         DeviceReady = true;
-        Dispatch(kInputDeviceReady, std::string());
+        Dispatch(TLineInput::DeviceReady, std::string());
     }
 }
 
@@ -209,30 +211,33 @@ void TRodiZerad::HandleEvent(int event, int param, const std::string& text) {
     const std::string clean = CleanLineText(text, note);
     if (!note.empty())
         LogWarn("device event " + std::to_string(event) + ": text " + note);
-    switch (event) {
-        case VD_EVT_DEVICE_STATUS:
+    switch (DeviceSignalOf(event)) {
+        case TDeviceSignal::DeviceStatus:
             DeviceStatusChanged(param, clean);
             break;
-        case VD_EVT_RING:
-        case VD_EVT_CALLER_ID:
-        case VD_EVT_OFF_HOOK:
-        case VD_EVT_ON_HOOK:
-            Dispatch(event, clean);
+        case TDeviceSignal::Ring:
+            Dispatch(TLineInput::Ring, clean);
             break;
-        case VD_EVT_DTMF:
+        case TDeviceSignal::CallerId:
+            Dispatch(TLineInput::CallerId, clean);
+            break;
+        case TDeviceSignal::OffHook:
+            Dispatch(TLineInput::OffHook, clean);
+            break;
+        case TDeviceSignal::OnHook:
+            Dispatch(TLineInput::OnHook, clean);
+            break;
+        case TDeviceSignal::Digit:
             if (!IsDtmfDigit(clean)) {
-                LogWarn("device event 5: refused digit \"" + clean + "\"");
+                LogWarn("device event " + std::to_string(event) + ": refused digit \"" + clean +
+                        "\"");
                 break;
             }
-            Dispatch(event, clean);
+            Dispatch(TLineInput::Digit, clean);
             break;
-        case VD_EVT_IDLE:
-        case VD_EVT_VENDOR_25:
-        case VD_EVT_VENDOR_28:
-        case VD_EVT_HANGUP_STATE4:
-        case VD_EVT_VENDOR_13:
+        case TDeviceSignal::Ignored:
             break;
-        default:
+        case TDeviceSignal::Unknown:
             LogWarn("device event " + std::to_string(event) + " unknown, dropped");
             break;
     }

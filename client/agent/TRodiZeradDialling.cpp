@@ -5,8 +5,8 @@
 #include "client/shell/TxtLog.h"
 
 bool TRodiZerad::IsOffHook() const {
-    return LineState == kStateOffHook || LineState == kStateDialOutside ||
-           LineState == kStateDialExtension || LineState == kStateTalking;
+    return LineState == TLineState::OffHook || LineState == TLineState::DialOutside ||
+           LineState == TLineState::DialExtension || LineState == TLineState::Talking;
 }
 
 int TRodiZerad::SendDigits(const std::string& digits) {
@@ -41,7 +41,7 @@ int TRodiZerad::SendDigits(const std::string& digits) {
         }
         ++sent;
         LogMsg("SendDigits: " + std::string(1, c));
-        Dispatch(kInputDigit, std::string(1, c));
+        Dispatch(TLineInput::Digit, std::string(1, c));
         if (!IsOffHook())
             break;  // a handler hung up
     }

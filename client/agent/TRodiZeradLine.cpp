@@ -25,98 +25,98 @@ std::string DateTimeText(const platform::DateTime& t) {
 
 }  // namespace
 
-void TRodiZerad::EnterState(int state, const std::string& text) {
+void TRodiZerad::EnterState(TLineState state, const std::string& text) {
     LineState = state;
-    Dispatch(kInputEntered, text);
+    Dispatch(TLineInput::Entered, text);
 }
 
-void TRodiZerad::Dispatch(int input, const std::string& text) {
+void TRodiZerad::Dispatch(TLineInput input, const std::string& text) {
     switch (LineState) {
-        case kStateWaitDevice:
-            if (input == kInputEntered) {
+        case TLineState::WaitDevice:
+            if (input == TLineInput::Entered) {
                 ArmTimer(kWaitDeviceMs);
-            } else if (input == kInputDeviceReady) {
-                EnterState(kStateIdle);
-            } else if (input == kInputTimeout) {
-                FireDevEvent(kEvtDeviceStatus, kStatusNoChannel, kTextWaitForBox);
-                EnterState(kStateWaitDevice);
+            } else if (input == TLineInput::DeviceReady) {
+                EnterState(TLineState::Idle);
+            } else if (input == TLineInput::Timeout) {
+                FireDevEvent(TDeviceStatusCode::NoChannel, kTextWaitForBox);
+                EnterState(TLineState::WaitDevice);
             }
             break;
 
-        case kStateIdle:
-            if (input == kInputEntered) {
+        case TLineState::Idle:
+            if (input == TLineInput::Entered) {
                 NewCallReset();
-            } else if (input == kInputRing) {
-                EnterState(kStateRinging);
-            } else if (input == kInputCallerId) {
-                EnterState(kStateCallerIdFirst, text);
-            } else if (input == kInputOffHook) {
-                EnterState(kStateOffHook);
+            } else if (input == TLineInput::Ring) {
+                EnterState(TLineState::Ringing);
+            } else if (input == TLineInput::CallerId) {
+                EnterState(TLineState::CallerIdFirst, text);
+            } else if (input == TLineInput::OffHook) {
+                EnterState(TLineState::OffHook);
             }
             break;
 
-        case kStateCallerIdFirst:
-            if (input == kInputEntered) {
+        case TLineState::CallerIdFirst:
+            if (input == TLineInput::Entered) {
                 CallType = kCallTypeIncoming;
                 GuidCall = platform::NewGuidString();
                 CallerIdReceived(text);
                 ArmTimer(kRingTimeoutMs);
                 JournalCall(TCallPhase::Ringing);
-            } else if (input == kInputRing) {
-                EnterState(kStateRinging);
-            } else if (input == kInputTimeout) {
+            } else if (input == TLineInput::Ring) {
+                EnterState(TLineState::Ringing);
+            } else if (input == TLineInput::Timeout) {
                 MissedCall();
-                EnterState(kStateIdle);
+                EnterState(TLineState::Idle);
             }
             break;
 
-        case kStateRinging:
-            if (input == kInputEntered) {
+        case TLineState::Ringing:
+            if (input == TLineInput::Entered) {
                 GuidCall = platform::NewGuidString();
                 CallType = kCallTypeIncoming;
                 ++RingCount;
                 RingReceived();
                 JournalCall(TCallPhase::Ringing);
-            } else if (input == kInputRing) {
+            } else if (input == TLineInput::Ring) {
                 ++RingCount;
                 RingReceived();
                 JournalCall(TCallPhase::Ringing);
-            } else if (input == kInputCallerId) {
+            } else if (input == TLineInput::CallerId) {
                 CallerIdReceived(text);
                 JournalCall(TCallPhase::Ringing);
-            } else if (input == kInputOffHook) {
-                EnterState(kStateTalking);
-            } else if (input == kInputOnHook || input == kInputTimeout) {
+            } else if (input == TLineInput::OffHook) {
+                EnterState(TLineState::Talking);
+            } else if (input == TLineInput::OnHook || input == TLineInput::Timeout) {
                 MissedCall();
-                EnterState(kStateIdle);
+                EnterState(TLineState::Idle);
             }
             break;
 
-        case kStateOffHook:
-            if (input == kInputEntered) {
+        case TLineState::OffHook:
+            if (input == TLineInput::Entered) {
                 GuidCall = platform::NewGuidString();
                 Digits.clear();
                 CallType = kCallTypeOutgoing;
                 JournalCall(TCallPhase::Dialling);
-                FireDevEvent(kEvtOffHook, CallType, std::string());
+                FireDevEvent(TAgentEventKind::OffHook, CallType, std::string());
                 if (LineType == 0)
-                    EnterState(kStateDialOutside);
-            } else if (input == kInputDigit) {
+                    EnterState(TLineState::DialOutside);
+            } else if (input == TLineInput::Digit) {
                 if (!PrefixDTMF.empty() && !text.empty() && text[0] == PrefixDTMF[0]) {
-                    FireDevEvent(kEvtDigit, CallType, text);
-                    EnterState(kStateDialOutside);
+                    FireDevEvent(TAgentEventKind::Digit, CallType, text);
+                    EnterState(TLineState::DialOutside);
                 } else {
-                    EnterState(kStateDialExtension, text);
+                    EnterState(TLineState::DialExtension, text);
                 }
-            } else if (input == kInputOnHook) {
-                FireDevEvent(kEvtHangUp, CallType, std::string());
-                EnterState(kStateIdle);
+            } else if (input == TLineInput::OnHook) {
+                FireDevEvent(TAgentEventKind::HangUp, CallType, std::string());
+                EnterState(TLineState::Idle);
             }
             break;
 
-        case kStateDialOutside:
-            if (input == kInputDigit) {
-                FireDevEvent(kEvtDigit, CallType, text);
+        case TLineState::DialOutside:
+            if (input == TLineInput::Digit) {
+                FireDevEvent(TAgentEventKind::Digit, CallType, text);
                 Digits += text;
                 RawNumber = Digits;
                 if (AdvanceDialledNumber(rules_.get(), Digits, TelAttr)) {
@@ -124,39 +124,39 @@ void TRodiZerad::Dispatch(int input, const std::string& text) {
                 } else {
                     ArmTimer(kDialTimeoutMs);
                 }
-            } else if (input == kInputTimeout) {
+            } else if (input == TLineInput::Timeout) {
                 DialComplete();
-            } else if (input == kInputOnHook) {
-                FireDevEvent(kEvtHangUp, CallType, std::string());
-                EnterState(kStateIdle);
+            } else if (input == TLineInput::OnHook) {
+                FireDevEvent(TAgentEventKind::HangUp, CallType, std::string());
+                EnterState(TLineState::Idle);
             }
             break;
 
-        case kStateDialExtension:
-            if (input == kInputEntered) {
-                Dispatch(kInputDigit, text);
-            } else if (input == kInputDigit) {
-                FireDevEvent(kEvtDigit, CallType, text);
+        case TLineState::DialExtension:
+            if (input == TLineInput::Entered) {
+                Dispatch(TLineInput::Digit, text);
+            } else if (input == TLineInput::Digit) {
+                FireDevEvent(TAgentEventKind::Digit, CallType, text);
                 Digits += text;
                 NumberKind = kNumberOutgoingExtension;
                 if (static_cast<long long>(Digits.size()) >= ExtNoLen)
                     ExtensionComplete();
-            } else if (input == kInputOnHook) {
-                FireDevEvent(kEvtHangUp, CallType, std::string());
-                EnterState(kStateIdle);
+            } else if (input == TLineInput::OnHook) {
+                FireDevEvent(TAgentEventKind::HangUp, CallType, std::string());
+                EnterState(TLineState::Idle);
             }
             break;
 
-        case kStateTalking:
-            if (input == kInputEntered) {
+        case TLineState::Talking:
+            if (input == TLineInput::Entered) {
                 stateTimer_.Disarm();
                 TalkStarted();
-            } else if (input == kInputDigit) {
-                FireDevEvent(kEvtDigit, CallType, text);
-            } else if (input == kInputOnHook) {
+            } else if (input == TLineInput::Digit) {
+                FireDevEvent(TAgentEventKind::Digit, CallType, text);
+            } else if (input == TLineInput::OnHook) {
                 TalkEnded();
-                FireDevEvent(kEvtHangUp, CallType, std::string());
-                EnterState(kStateIdle);
+                FireDevEvent(TAgentEventKind::HangUp, CallType, std::string());
+                EnterState(TLineState::Idle);
             }
             break;
 
@@ -205,7 +205,7 @@ void TRodiZerad::CallerIdReceived(const std::string& number) {
         CompanyName = kInsideLine;
         Warn().ShowIncoming(TelNo);
         Warn().ShowCallerInfo(TelNo, kInsideLine, "", "", "", "", "", "");
-        FireDevEvent(kEvtNumber, kNumberInsideCaller, TelNo);
+        FireDevEvent(TAgentEventKind::Number, kNumberInsideCaller, TelNo);
         return;
     }
 
@@ -214,12 +214,12 @@ void TRodiZerad::CallerIdReceived(const std::string& number) {
         CompanyName = TelAttr.ServiceName;
         Warn().ShowCallerInfo(RawNumber, TelAttr.Province + TelAttr.City, "", TelAttr.ServiceName,
                               "", "", "", "");
-        FireDevEvent(kEvtNumber, kNumberOutsideCaller,
+        FireDevEvent(TAgentEventKind::Number, kNumberOutsideCaller,
                      NumberEventText(kNumberOutsideCaller, TelNo, TelAttr));
         return;
     }
     Warn().ShowIncoming(RawNumber);
-    FireDevEvent(kEvtNumber, kNumberOutsideCaller,
+    FireDevEvent(TAgentEventKind::Number, kNumberOutsideCaller,
                  NumberEventText(kNumberOutsideCaller, TelNo, TelAttr));
     if (IsSignedIn() && !TelNo.empty())
         StartCallerInfoLookup(TelNo);
@@ -232,20 +232,20 @@ void TRodiZerad::RingReceived() {
         Warn().ShowRingCount(RingCount);
     }
     ArmTimer(kRingTimeoutMs);  // missed when no further ring comes in time
-    FireDevEvent(kEvtRing, RingCount, TelNo);
+    FireDevEvent(TAgentEventKind::Ring, RingCount, TelNo);
 }
 
 void TRodiZerad::MissedCall() {
     Warn().ShowMissed();
     if (IsSignedIn())
         HandOverCall(CallRecord(TelNo, kCallTypeMissed), false);
-    FireDevEvent(kEvtMissed, RingCount, TelNo);
+    FireDevEvent(TAgentEventKind::Missed, RingCount, TelNo);
 }
 
 void TRodiZerad::DialComplete() {
     TelNo = DialledTelNo(Digits, TelAttr);
     NumberKind = kNumberOutgoingOutside;
-    FireDevEvent(kEvtNumber, kNumberOutgoingOutside,
+    FireDevEvent(TAgentEventKind::Number, kNumberOutgoingOutside,
                  NumberEventText(kNumberOutgoingOutside, TelNo, TelAttr));
     if (TelAttr.TelType == 1) {
         CompanyName = TelAttr.ServiceName;
@@ -257,15 +257,15 @@ void TRodiZerad::DialComplete() {
             TelNo = AreaCode + TelNo;
         StartCallerInfoLookup(TelNo);
     }
-    EnterState(kStateTalking);
+    EnterState(TLineState::Talking);
 }
 
 void TRodiZerad::ExtensionComplete() {
     RawNumber = TelNo = Digits;
     CompanyName = kInsideLine;
     Warn().ShowCallerInfo(RawNumber, kInsideLine, "", "", "", "", "", "");
-    FireDevEvent(kEvtNumber, kNumberOutgoingExtension, TelNo);
-    EnterState(kStateTalking);
+    FireDevEvent(TAgentEventKind::Number, kNumberOutgoingExtension, TelNo);
+    EnterState(TLineState::Talking);
 }
 
 void TRodiZerad::TalkStarted() {
@@ -277,7 +277,7 @@ void TRodiZerad::TalkStarted() {
     } else {
         Warn().ShowCallingOut(RawNumber);
     }
-    FireDevEvent(kEvtTalkStarted, CallType, RawNumber + "|" + GuidCall);
+    FireDevEvent(TAgentEventKind::TalkStarted, CallType, RawNumber + "|" + GuidCall);
 }
 
 void TRodiZerad::TalkEnded() {
@@ -313,7 +313,7 @@ void TRodiZerad::StartCallerInfoLookup(const std::string& number) {
 void TRodiZerad::HandleCallerInfoAnswer(int callSeq, const std::string& answer) {
     if (callSeq != CallSeq)
         return;  // an earlier call's answer
-    FireDevEvent(kEvtCallerInfo, 0, answer);
+    FireDevEvent(TAgentEventKind::CallerInfo, 0, answer);
     Province.clear();
     ClientName.clear();
     CompanyName.clear();

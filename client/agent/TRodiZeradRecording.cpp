@@ -43,7 +43,7 @@ void TRodiZerad::StartRecord() {
         return;
     VocFile = BuildVocFile();
     if (VocFile.empty()) {
-        FireDevEvent(kEvtDeviceStatus, kStatusNoVocFileName, kTextNoVocFileName);
+        FireDevEvent(TDeviceStatusCode::NoVocFileName, kTextNoVocFileName);
         return;
     }
     if (DemoMode)
@@ -52,10 +52,10 @@ void TRodiZerad::StartRecord() {
     const std::int16_t status = record ? record(Channel, VocFile.c_str()) : std::int16_t{-1};
     if (status != 0) {
         LogError(std::string(kTextRecordFailed) + ":" + VocFile);
-        FireDevEvent(kEvtDeviceStatus, kStatusRecordFailed, kTextRecordFailed);
+        FireDevEvent(TDeviceStatusCode::RecordFailed, kTextRecordFailed);
         return;
     }
-    FireDevEvent(kEvtRecording, 0, GuidCall + "|" + VocFileName);
+    FireDevEvent(TAgentEventKind::Recording, 0, GuidCall + "|" + VocFileName);
     Recording = true;
 }
 

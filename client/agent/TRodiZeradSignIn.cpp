@@ -97,7 +97,7 @@ void TRodiZerad::HandleLoginAnswer(int sequence, const std::string& answer) {
         LogWarn("hLogin过期。这个 LOGIN 的返回是上次登录的结果");
         return;
     }
-    FireDevEvent(kEvtSignIn, state, answer);
+    FireDevEvent(TAgentEventKind::SignIn, state, answer);
     if (state == kLoginSignedIn)
         SignedIn();
 }
@@ -110,7 +110,7 @@ void TRodiZerad::HandleLogoutAnswer(int sequence, const std::string& answer) {
     const int state = AnswerState(answer);
     LogMsg("登出结果:" + answer + " UserID:" + std::to_string(AgentID) +
            " State:" + std::to_string(state));
-    FireDevEvent(kEvtSignOut, AgentID, std::to_string(state));
+    FireDevEvent(TAgentEventKind::SignOut, AgentID, std::to_string(state));
     if (state == kLoginSignedIn) {
         SetSignInGuid(std::string());
         AgentID = -1;

@@ -42,11 +42,11 @@ TEST_P(RefusedDeviceEvent, IsLoggedAndChangesNothing) {
         ReadyAgent(h);
         for (int e : setup)
             h.Fire(e, 0, e == 2 ? "075526261234" : "");
-        const int state = h.agent->LineState;
+        const TLineState state = h.agent->LineState;
         const std::string guid = h.agent->GuidCall;
         h.TakeEvents();
         h.Fire(c.event, c.param, c.text);
-        EXPECT_TRUE(h.TakeEvents().empty()) << "state " << state;
+        EXPECT_TRUE(h.TakeEvents().empty()) << "state " << static_cast<int>(state);
         EXPECT_EQ(h.agent->LineState, state);
         EXPECT_EQ(h.agent->GuidCall, guid);
         EXPECT_NE(h.LogText().find(c.logged), std::string::npos) << h.LogText();
@@ -139,11 +139,11 @@ TEST(BadInput, SimulatorDigitsAndKindsAreCheckedToo) {
     AgentHarness h;
     h.Init();
     h.agent->StartDemo();
-    h.agent->SimulateEvent(5, "");
-    h.agent->SimulateEvent(6, "ab");
-    h.agent->SimulateEvent(42, "x");
-    h.agent->SimulateEvent(-3, "");
-    h.agent->SimulateEvent(6, "7");
+    h.agent->SimulateEvent(TSimulatedSignal::OffHook, "");
+    h.agent->SimulateEvent(TSimulatedSignal::Digit, "ab");
+    h.agent->SimulateEvent(static_cast<TSimulatedSignal>(42), "x");
+    h.agent->SimulateEvent(static_cast<TSimulatedSignal>(-3), "");
+    h.agent->SimulateEvent(TSimulatedSignal::Digit, "7");
     EXPECT_EQ(h.TakeEvents(), (Events{"5,2,", "8,2,7"}));
     EXPECT_NE(h.LogText().find("SimulateEvent 6: refused digit \"ab\""), std::string::npos);
     EXPECT_NE(h.LogText().find("SimulateEvent: unknown kind 42"), std::string::npos);
@@ -164,7 +164,7 @@ TEST(BadInput, CallerInformationAnswerWithShortValues) {
     EXPECT_EQ(h.agent->City, "");
     h.agent->HandleCallerInfoAnswer(h.agent->CallSeq, "\xff");
     h.agent->HandleCallerInfoAnswer(h.agent->CallSeq, std::string(200000, '{'));
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateRinging);
+    EXPECT_EQ(h.agent->LineState, TLineState::Ringing);
 }
 
 struct ThrowingHandler {
@@ -183,17 +183,17 @@ TEST_P(ThrowingEventHandler, NeverStopsATransition) {
     AgentHarness h;
     ReadyAgent(h);
     int calls = 0;
-    h.agent->OnDevEvent = [&](int, int, const std::string&) {
+    h.agent->OnDevEvent = [&](const TAgentEvent&) {
         ++calls;
         GetParam().raise();
     };
     h.Fire(0, 1);
     h.Fire(2, 0, "075526261234");
     h.Fire(3);
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateTalking);
+    EXPECT_EQ(h.agent->LineState, TLineState::Talking);
     EXPECT_TRUE(h.agent->Recording);
     h.Fire(4);
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateIdle);
+    EXPECT_EQ(h.agent->LineState, TLineState::Idle);
     EXPECT_EQ(calls, 5);  // ring, number, recording, conversation, hang-up
     EXPECT_EQ(h.uploads->talkLogs.size(), 1u);
     EXPECT_NE(h.LogText().find("<ERROR> OnDevEvent(2,1) handler failed"), std::string::npos);

@@ -91,7 +91,7 @@ void RunStep(AgentHarness& h, const Step& step) {
         h.agent->StartDemo();
     } else if (verb == "sim") {
         const auto sp = arg.find(' ');
-        h.agent->SimulateEvent(std::stoi(arg.substr(0, sp)),
+        h.agent->SimulateEvent(static_cast<TSimulatedSignal>(std::stoi(arg.substr(0, sp))),
                                sp == std::string::npos ? "" : arg.substr(sp + 1));
     } else {
         FAIL() << "unknown step " << step.action;
@@ -109,7 +109,7 @@ TEST_P(CallScenario, RaisesTheEventsOfEveryStep) {
     if (sc.signedIn) {
         h.SignIn();
         h.Fire(32, 1, "USB 插入");
-        ASSERT_EQ(h.agent->LineState, 0);
+        ASSERT_EQ(h.agent->LineState, TLineState::Idle);
     }
     h.TakeEvents();
     h.TakeWindowCalls();
@@ -175,7 +175,7 @@ std::vector<Scenario> Scenarios() {
              EXPECT_EQ(t.tmStart, t.tmEnd);
              EXPECT_EQ(t.locFile, "");
              EXPECT_TRUE(h.uploads->vocFiles.empty());
-             EXPECT_EQ(h.agent->LineState, 0);
+             EXPECT_EQ(h.agent->LineState, TLineState::Idle);
          }},
         {"CallerNumberAndNoRingIsMissedWithRingCountZero",
          {},

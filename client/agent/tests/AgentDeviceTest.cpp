@@ -45,13 +45,13 @@ TEST_P(InitDeviceOutcome, ReportsAndLeavesTheLineAsExpected) {
     EXPECT_EQ(h.agent->DeviceOpened, c.result == 1);
     if (c.result == 1) {
         EXPECT_EQ(h.agent->Channel, 1);
-        EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateWaitDevice);  // the box has not reported in
+        EXPECT_EQ(h.agent->LineState, TLineState::WaitDevice);  // the box has not reported in
         EXPECT_EQ(h.uploads->callLogWorkersCreated, 1);
         EXPECT_EQ(h.uploads->vocFileWorkersCreated, 1);
     } else {
         // No workers, and the line stays idle without a device.
         EXPECT_EQ(h.agent->Channel, 0);
-        EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateIdle);
+        EXPECT_EQ(h.agent->LineState, TLineState::Idle);
         EXPECT_EQ(h.uploads->callLogWorkersCreated, 0);
         h.Advance(20000);
         EXPECT_TRUE(h.TakeEvents().empty());
@@ -115,7 +115,7 @@ TEST(DeviceSteps, WaitForTheBoxThenGoIdle) {
     EXPECT_TRUE(h.TakeEvents().empty());
     h.Fire(32, 1, "USB 插入");
     EXPECT_EQ(h.TakeEvents(), Events{"1,101,USB 插入"});
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateIdle);
+    EXPECT_EQ(h.agent->LineState, TLineState::Idle);
     EXPECT_TRUE(h.agent->DeviceReady);
     h.Advance(30000);
     EXPECT_TRUE(h.TakeEvents().empty());
@@ -127,7 +127,7 @@ TEST(DeviceSteps, BoxReportedInDuringTheOpenGoesStraightToIdle) {
     h.SignIn();
     unsetenv("TESTDEV_PLUG_ON_OPEN");
     EXPECT_EQ(h.TakeEvents(), (Events{kInit, "1,101,USB 插入"}));
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateIdle);
+    EXPECT_EQ(h.agent->LineState, TLineState::Idle);
 }
 
 TEST(DeviceSteps, RunOncePerProcess) {
@@ -153,11 +153,11 @@ TEST(DeviceStatus, EveryStatusIsPassedOnAsHundredPlusStatus) {
     EXPECT_EQ(h.TakeEvents(),
               (Events{"1,100,USB 拔出", "1,103,设备故障", "1,104,设备告警", "1,107,"}));
     EXPECT_FALSE(h.agent->DeviceReady);
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateWaitDevice);
+    EXPECT_EQ(h.agent->LineState, TLineState::WaitDevice);
     h.Fire(32, 1, "USB 插入");
     h.Fire(32, 0, "USB 拔出");  // unplugging keeps the device ready
     EXPECT_TRUE(h.agent->DeviceReady);
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateIdle);
+    EXPECT_EQ(h.agent->LineState, TLineState::Idle);
 }
 
 TEST(DeviceStatus, OutOfRangeStatusIsRefusedAndLogged) {

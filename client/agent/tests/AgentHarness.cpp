@@ -169,8 +169,9 @@ AgentHarness::AgentHarness(const std::string& devlib)
     ports.uploadWorkers = workers_.get();
     ports.programFolder = program.path() + "/";
     agent = std::make_unique<TRodiZerad>(std::move(ports));
-    agent->OnDevEvent = [this](int e, int i, const std::string& s) {
-        events_.push_back(MaskGuids(std::to_string(e) + "," + std::to_string(i) + "," + s));
+    agent->OnDevEvent = [this](const TAgentEvent& e) {
+        events_.push_back(MaskGuids(std::to_string(EventCode(e.MyEvt)) + "," +
+                                    std::to_string(e.iParam) + "," + e.sParam));
     };
 }
 

@@ -222,7 +222,7 @@ TEST(WorkerMessages, NotificationWindowIsCreatedOnceAndHidden) {
     EXPECT_EQ(h.TakeWindowCalls(), std::vector<std::string>{"HideWarn"});
     h.agent->SetWarnEnabled(false);
     h.agent->StartDemo();
-    h.agent->SimulateEvent(0, "");
+    h.agent->SimulateEvent(TSimulatedSignal::HideWarn, "");
     EXPECT_EQ(h.TakeWindowCalls(), (std::vector<std::string>{"SetEnabled(0)", "HideWarn"}));
 }
 
