@@ -12,8 +12,12 @@
 #include "platform/Paths.h"
 
 TRodiZerad::TRodiZerad(TAgentPorts ports)
-    : ports_(std::move(ports)), clock_(ports_.clock ? *ports_.clock : platform::ProcessClock()) {
-    SignInMessageHandler = [this](platform::Message& m) { HandleSignInMessage(m); };
+    : ports_(std::move(ports)),
+      signIn_([this](TAgentEventKind kind, int iParam,
+                     const std::string& sParam) { FireDevEvent(kind, iParam, sParam); },
+              [this] { SignedIn(); }),
+      clock_(ports_.clock ? *ports_.clock : platform::ProcessClock()) {
+    SignInMessageHandler = [this](platform::Message& m) { signIn_.HandleMessage(m); };
 }
 
 TRodiZerad::~TRodiZerad() {
@@ -44,10 +48,9 @@ void TRodiZerad::EnsureNotifier() {
 }
 
 void TRodiZerad::InitAgent() {
-    CallSeq = 0;
-    DeviceOpened = false;
-    LoginState = -1;
-    LoginSeq = 0;
+    call_.CallSeq = 0;
+    deviceOpened_ = false;
+    signIn_.Reset();
     LoadAgentSettings();
     if (ports_.createTimer) {
         timer_ = ports_.createTimer();
@@ -71,7 +74,7 @@ void TRodiZerad::LoadAgentSettings() {
     PrefixDTMF = s.PrefixDTMF;
     PrefixCID = s.PrefixCID;
     ExtNoLen = s.ExtNoLen;
-    LocalInfo.AreaCode = AreaCode;
+    localInfo_.AreaCode = AreaCode;
     if (!error.empty())
         platform::ShowMessageBox(error);
 }
@@ -145,7 +148,7 @@ void TRodiZerad::StartDemo() {
     EnsureNotifier();
     if (!rules_)
         LoadDialRules();
-    Channel = 1;
+    channel_ = 1;
     StartUploadWorkers();
     EnterState(TLineState::Idle);
 }
@@ -164,19 +167,19 @@ void TRodiZerad::SimulateEvent(TSimulatedSignal kind, const std::string& text) {
         case TSimulatedSignal::OnHook:
             Dispatch(TLineInput::OnHook, std::string());
             Warn().HideWarn();
-            DemoMode = false;
+            demoMode_ = false;
             break;
         case TSimulatedSignal::CallerId:
         case TSimulatedSignal::Number:
-            DemoMode = true;
+            demoMode_ = true;
             Dispatch(TLineInput::CallerId, clean);
             break;
         case TSimulatedSignal::Ring:
-            DemoMode = true;
+            demoMode_ = true;
             Dispatch(TLineInput::Ring, std::string());
             break;
         case TSimulatedSignal::OffHook:
-            DemoMode = true;
+            demoMode_ = true;
             Dispatch(TLineInput::OffHook, std::string());
             break;
         case TSimulatedSignal::Digit:
@@ -184,7 +187,7 @@ void TRodiZerad::SimulateEvent(TSimulatedSignal kind, const std::string& text) {
                 LogWarn("SimulateEvent " + kindText + ": refused digit \"" + clean + "\"");
                 break;
             }
-            DemoMode = true;
+            demoMode_ = true;
             Dispatch(TLineInput::Digit, clean);
             break;
         default:

@@ -11,7 +11,9 @@
 
 #include "client/agent/AgentEvents.h"
 #include "client/agent/AgentSettings.h"
+#include "client/agent/AgentSignIn.h"
 #include "client/agent/CallJournal.h"
+#include "client/agent/CallRecord.h"
 #include "client/agent/ICallNotifier.h"
 #include "client/agent/LineStates.h"
 #include "client/agent/SimulatedSignal.h"
@@ -38,7 +40,7 @@ struct TAgentPorts {
 
 class TRodiZerad {
   public:
-    static constexpr int kLoginSignedIn = 1000;
+    static constexpr int kLoginSignedIn = TAgentSignIn::kSignedIn;
 
     explicit TRodiZerad(TAgentPorts ports = {});
     ~TRodiZerad();
@@ -133,45 +135,31 @@ class TRodiZerad {
     std::string PrefixCID;
     int ExtNoLen = 0;
 
-    // --- Sign-in values, filled by the sign-in ---
-    int AgentID = 0;
-    std::string UserName;
-    std::string UserAccount;
-    std::string Organization;
-    std::string UserFullCode;
-    std::string EnterpriseName;
-    int LoginSeq = 0;
-    int LoginState = -1;  // 1000 signed in
-    platform::DateTime LoginTime;
-    bool IsSignedIn() const { return LoginState == kLoginSignedIn; }
+    // --- The agent's state, read-only ---
+    const TAgentSignIn& AgentSignIn() const { return signIn_; }
+    bool IsSignedIn() const { return signIn_.IsSignedIn(); }
+    const TCallRecord& Call() const { return call_; }
+    TLineState LineState() const { return lineState_; }
+    bool DeviceOpened() const { return deviceOpened_; }
+    bool DeviceReady() const { return deviceReady_; }
+    int Channel() const { return channel_; }
+    bool DemoMode() const { return demoMode_; }
+    bool IsRecording() const { return recording_; }
+    const TLocalInfo& LocalInfo() const { return localInfo_; }
 
-    // --- Device state ---
-    bool DeviceOpened = false;
-    bool DeviceReady = false;
-    int Channel = 0;
+    // --- Set by the host ---
+    // The service that the sign-in, the lookups and the uploads address.
+    void SetServiceAddress(const std::string& host, int port);
+    // The enterprise's nickname, sent with every call record.
+    void SetEnterpriseName(const std::string& name) { signIn_.SetEnterpriseName(name); }
+    // Counts the agent as signed in without a sign-in request (demos and tests).
+    void AssumeSignedIn() { signIn_.MarkSignedIn(); }
 
-    // --- Call record ---
-    TLineState LineState = TLineState::Idle;
-    int CallSeq = 0;
-    int CallType = 0;
-    int NumberKind = 0;
-    std::string RawNumber;
-    std::string TelNo;
-    int RingCount = 0;
-    std::string Digits;
-    std::string GuidCall;
-    platform::DateTime StartTalk;
-    platform::DateTime EndTalk;
-    std::string CompanyName, ClientName, Corp, Province, City;
-    std::string urlHost, urlCaption, sNote;
-    TTelAttr TelAttr;
-    bool DemoMode = false;
-    TLocalInfo LocalInfo;
-
-    // --- Recording ---
-    std::string VocFileName;
-    std::string VocFile;
-    bool Recording = false;
+    // --- Test seam: state that tests set without a real sign-in or call ---
+    void SetIdentityForTests(const TAgentIdentity& identity) {
+        signIn_.SetIdentityForTests(identity);
+    }
+    TCallRecord& CallForTests() { return call_; }
 
     // --- For the host and tests ---
     const TStateTimer& StateTimer() const { return stateTimer_; }
@@ -181,12 +169,11 @@ class TRodiZerad {
     IVocFileSink* VocFileWorker() const { return vocFileWorker_.get(); }
     std::string ProgramFolder() const;
 
-    // Recording (also used by the state machine).
+  private:
+    // Recording (TRodiZeradRecording.cpp).
     std::string BuildVocFile();
     void StartRecord();
     void StopRecord();
-
-  private:
     void EnterState(TLineState state, const std::string& text = std::string());
     void Dispatch(TLineInput input, const std::string& text);
     void NewCallReset();
@@ -211,9 +198,6 @@ class TRodiZerad {
     void RecoverCalls(const TJournalledCalls& leftover);
     void RemoveHandedOverCalls();
     void ReportCallJournal(bool written, const std::string& error);
-    void HandleSignInMessage(platform::Message& msg);
-    void HandleLoginAnswer(int sequence, const std::string& answer);
-    void HandleLogoutAnswer(int sequence, const std::string& answer);
     void EnsureNotifier();
     void ArmTimer(int ms);
     void StartPlatformTimer();
@@ -222,7 +206,15 @@ class TRodiZerad {
 
     TAgentPorts ports_;
     bool closed_ = false;
-    int logoutSeq_ = 0;  // no sign-out request exists, so it stays 0
+    TAgentSignIn signIn_;
+    TCallRecord call_;
+    TLineState lineState_ = TLineState::Idle;
+    bool deviceOpened_ = false;
+    bool deviceReady_ = false;
+    int channel_ = 0;
+    bool demoMode_ = false;
+    bool recording_ = false;
+    TLocalInfo localInfo_;
     bool inTick_ = false;
     const platform::Clock& clock_;
     std::unique_ptr<platform::PeriodicTimer> timer_;

@@ -36,7 +36,7 @@ constexpr int kMaxDeviceStatus = 899;
 }  // namespace
 
 int TRodiZerad::InitDevice() {
-    DeviceReady = false;
+    deviceReady_ = false;
     int step = 1;
     FireDevEvent(TDeviceStatusCode::InitStart, kTextInitStart);
     bool openCalled = false;
@@ -90,7 +90,7 @@ int TRodiZerad::InitDevice() {
             return -1;
         }
         step = 22;
-        DeviceOpened = true;
+        deviceOpened_ = true;
         return 1;
     } catch (const std::exception& e) {
         CloseLoadedLibrary(openCalled);
@@ -112,9 +112,9 @@ void TRodiZerad::LoadDialRules() {
         platform::ShowMessageBox(result.Error);
     }
     rules_ = std::move(rules);
-    LocalInfo.Province.clear();
-    LocalInfo.City.clear();
-    rules_->FindLocalInfo(LocalInfo);
+    localInfo_.Province.clear();
+    localInfo_.City.clear();
+    rules_->FindLocalInfo(localInfo_);
 }
 
 void TRodiZerad::StartUploadWorkers() {
@@ -146,7 +146,7 @@ void TRodiZerad::StartUploadWorkers() {
 }
 
 int TRodiZerad::StartLineService() {
-    if (DeviceOpened) {
+    if (deviceOpened_) {
         LogRun("设备已经初始化，不需要重新初始化");
         return 1;
     }
@@ -157,14 +157,14 @@ int TRodiZerad::StartLineService() {
     const int result = InitDevice();
     if (result < 0)
         return result;
-    Channel = 1;
+    channel_ = 1;
     StartUploadWorkers();
-    EnterState(DeviceReady ? TLineState::Idle : TLineState::WaitDevice);
+    EnterState(deviceReady_ ? TLineState::Idle : TLineState::WaitDevice);
     return result;
 }
 
 void TRodiZerad::SignedIn() {
-    LoginState = kLoginSignedIn;
+    signIn_.MarkSignedIn();
     StartLineService();
 }
 
@@ -201,7 +201,7 @@ void TRodiZerad::DeviceStatusChanged(int status, const std::string& text) {
     FireDevEvent(TAgentEventKind::DeviceStatus, EventCode(TDeviceStatusCode::DeviceBase) + status,
                  text);
     if (status == VD_STATUS_PLUGGED) {
-        DeviceReady = true;
+        deviceReady_ = true;
         Dispatch(TLineInput::DeviceReady, std::string());
     }
 }

@@ -26,12 +26,12 @@ std::string DateTimeText(const platform::DateTime& t) {
 }  // namespace
 
 void TRodiZerad::EnterState(TLineState state, const std::string& text) {
-    LineState = state;
+    lineState_ = state;
     Dispatch(TLineInput::Entered, text);
 }
 
 void TRodiZerad::Dispatch(TLineInput input, const std::string& text) {
-    switch (LineState) {
+    switch (lineState_) {
         case TLineState::WaitDevice:
             if (input == TLineInput::Entered) {
                 ArmTimer(kWaitDeviceMs);
@@ -57,8 +57,8 @@ void TRodiZerad::Dispatch(TLineInput input, const std::string& text) {
 
         case TLineState::CallerIdFirst:
             if (input == TLineInput::Entered) {
-                CallType = kCallTypeIncoming;
-                GuidCall = platform::NewGuidString();
+                call_.CallType = kCallTypeIncoming;
+                call_.GuidCall = platform::NewGuidString();
                 CallerIdReceived(text);
                 ArmTimer(kRingTimeoutMs);
                 JournalCall(TCallPhase::Ringing);
@@ -72,13 +72,13 @@ void TRodiZerad::Dispatch(TLineInput input, const std::string& text) {
 
         case TLineState::Ringing:
             if (input == TLineInput::Entered) {
-                GuidCall = platform::NewGuidString();
-                CallType = kCallTypeIncoming;
-                ++RingCount;
+                call_.GuidCall = platform::NewGuidString();
+                call_.CallType = kCallTypeIncoming;
+                ++call_.RingCount;
                 RingReceived();
                 JournalCall(TCallPhase::Ringing);
             } else if (input == TLineInput::Ring) {
-                ++RingCount;
+                ++call_.RingCount;
                 RingReceived();
                 JournalCall(TCallPhase::Ringing);
             } else if (input == TLineInput::CallerId) {
@@ -94,32 +94,32 @@ void TRodiZerad::Dispatch(TLineInput input, const std::string& text) {
 
         case TLineState::OffHook:
             if (input == TLineInput::Entered) {
-                GuidCall = platform::NewGuidString();
-                Digits.clear();
-                CallType = kCallTypeOutgoing;
+                call_.GuidCall = platform::NewGuidString();
+                call_.Digits.clear();
+                call_.CallType = kCallTypeOutgoing;
                 JournalCall(TCallPhase::Dialling);
-                FireDevEvent(TAgentEventKind::OffHook, CallType, std::string());
+                FireDevEvent(TAgentEventKind::OffHook, call_.CallType, std::string());
                 if (LineType == 0)
                     EnterState(TLineState::DialOutside);
             } else if (input == TLineInput::Digit) {
                 if (!PrefixDTMF.empty() && !text.empty() && text[0] == PrefixDTMF[0]) {
-                    FireDevEvent(TAgentEventKind::Digit, CallType, text);
+                    FireDevEvent(TAgentEventKind::Digit, call_.CallType, text);
                     EnterState(TLineState::DialOutside);
                 } else {
                     EnterState(TLineState::DialExtension, text);
                 }
             } else if (input == TLineInput::OnHook) {
-                FireDevEvent(TAgentEventKind::HangUp, CallType, std::string());
+                FireDevEvent(TAgentEventKind::HangUp, call_.CallType, std::string());
                 EnterState(TLineState::Idle);
             }
             break;
 
         case TLineState::DialOutside:
             if (input == TLineInput::Digit) {
-                FireDevEvent(TAgentEventKind::Digit, CallType, text);
-                Digits += text;
-                RawNumber = Digits;
-                if (AdvanceDialledNumber(rules_.get(), Digits, TelAttr)) {
+                FireDevEvent(TAgentEventKind::Digit, call_.CallType, text);
+                call_.Digits += text;
+                call_.RawNumber = call_.Digits;
+                if (AdvanceDialledNumber(rules_.get(), call_.Digits, call_.TelAttr)) {
                     DialComplete();
                 } else {
                     ArmTimer(kDialTimeoutMs);
@@ -127,7 +127,7 @@ void TRodiZerad::Dispatch(TLineInput input, const std::string& text) {
             } else if (input == TLineInput::Timeout) {
                 DialComplete();
             } else if (input == TLineInput::OnHook) {
-                FireDevEvent(TAgentEventKind::HangUp, CallType, std::string());
+                FireDevEvent(TAgentEventKind::HangUp, call_.CallType, std::string());
                 EnterState(TLineState::Idle);
             }
             break;
@@ -136,13 +136,13 @@ void TRodiZerad::Dispatch(TLineInput input, const std::string& text) {
             if (input == TLineInput::Entered) {
                 Dispatch(TLineInput::Digit, text);
             } else if (input == TLineInput::Digit) {
-                FireDevEvent(TAgentEventKind::Digit, CallType, text);
-                Digits += text;
-                NumberKind = kNumberOutgoingExtension;
-                if (static_cast<long long>(Digits.size()) >= ExtNoLen)
+                FireDevEvent(TAgentEventKind::Digit, call_.CallType, text);
+                call_.Digits += text;
+                call_.NumberKind = kNumberOutgoingExtension;
+                if (static_cast<long long>(call_.Digits.size()) >= ExtNoLen)
                     ExtensionComplete();
             } else if (input == TLineInput::OnHook) {
-                FireDevEvent(TAgentEventKind::HangUp, CallType, std::string());
+                FireDevEvent(TAgentEventKind::HangUp, call_.CallType, std::string());
                 EnterState(TLineState::Idle);
             }
             break;
@@ -152,10 +152,10 @@ void TRodiZerad::Dispatch(TLineInput input, const std::string& text) {
                 stateTimer_.Disarm();
                 TalkStarted();
             } else if (input == TLineInput::Digit) {
-                FireDevEvent(TAgentEventKind::Digit, CallType, text);
+                FireDevEvent(TAgentEventKind::Digit, call_.CallType, text);
             } else if (input == TLineInput::OnHook) {
                 TalkEnded();
-                FireDevEvent(TAgentEventKind::HangUp, CallType, std::string());
+                FireDevEvent(TAgentEventKind::HangUp, call_.CallType, std::string());
                 EnterState(TLineState::Idle);
             }
             break;
@@ -167,130 +167,134 @@ void TRodiZerad::Dispatch(TLineInput input, const std::string& text) {
 
 void TRodiZerad::NewCallReset() {
     ForgetUnfinishedCall();
-    ++CallSeq;
-    RingCount = 0;
-    RawNumber.clear();
-    TelNo.clear();
-    CompanyName.clear();
-    ClientName.clear();
-    Corp.clear();
-    Province.clear();
-    City.clear();
-    urlHost.clear();
-    urlCaption.clear();
-    sNote.clear();
-    GuidCall.clear();
-    CallType = kCallTypeNone;
-    TelAttr = NewCallTelAttr(LocalInfo, LocalTelLength);
+    ++call_.CallSeq;
+    call_.RingCount = 0;
+    call_.RawNumber.clear();
+    call_.TelNo.clear();
+    call_.CompanyName.clear();
+    call_.ClientName.clear();
+    call_.Corp.clear();
+    call_.Province.clear();
+    call_.City.clear();
+    call_.urlHost.clear();
+    call_.urlCaption.clear();
+    call_.sNote.clear();
+    call_.GuidCall.clear();
+    call_.CallType = kCallTypeNone;
+    call_.TelAttr = NewCallTelAttr(localInfo_, LocalTelLength);
     stateTimer_.Disarm();
 }
 
 void TRodiZerad::CallerIdReceived(const std::string& number) {
-    RawNumber = number;
+    call_.RawNumber = number;
     if (LineType == 1 && !PrefixCID.empty()) {
-        if (BeginsWith(RawNumber, PrefixCID)) {
-            NumberKind = kNumberOutsideCaller;
-            TelNo = RawNumber.substr(PrefixCID.size());
+        if (BeginsWith(call_.RawNumber, PrefixCID)) {
+            call_.NumberKind = kNumberOutsideCaller;
+            call_.TelNo = call_.RawNumber.substr(PrefixCID.size());
         } else {
             // An inside caller's number carries no outside-line prefix.
-            TelNo = RawNumber;
-            NumberKind = kNumberInsideCaller;
+            call_.TelNo = call_.RawNumber;
+            call_.NumberKind = kNumberInsideCaller;
         }
     } else {
-        NumberKind = kNumberOutsideCaller;
-        TelNo = RawNumber;
+        call_.NumberKind = kNumberOutsideCaller;
+        call_.TelNo = call_.RawNumber;
     }
 
-    if (NumberKind == kNumberInsideCaller) {
-        CompanyName = kInsideLine;
-        Warn().ShowIncoming(TelNo);
-        Warn().ShowCallerInfo(TelNo, kInsideLine, "", "", "", "", "", "");
-        FireDevEvent(TAgentEventKind::Number, kNumberInsideCaller, TelNo);
+    if (call_.NumberKind == kNumberInsideCaller) {
+        call_.CompanyName = kInsideLine;
+        Warn().ShowIncoming(call_.TelNo);
+        Warn().ShowCallerInfo(call_.TelNo, kInsideLine, "", "", "", "", "", "");
+        FireDevEvent(TAgentEventKind::Number, kNumberInsideCaller, call_.TelNo);
         return;
     }
 
-    ClassifyIncomingNumber(rules_.get(), LocalInfo, TelNo, TelAttr);
-    if (TelAttr.TelType == 1) {
-        CompanyName = TelAttr.ServiceName;
-        Warn().ShowCallerInfo(RawNumber, TelAttr.Province + TelAttr.City, "", TelAttr.ServiceName,
-                              "", "", "", "");
+    ClassifyIncomingNumber(rules_.get(), localInfo_, call_.TelNo, call_.TelAttr);
+    if (call_.TelAttr.TelType == 1) {
+        call_.CompanyName = call_.TelAttr.ServiceName;
+        Warn().ShowCallerInfo(call_.RawNumber, call_.TelAttr.Province + call_.TelAttr.City, "",
+                              call_.TelAttr.ServiceName, "", "", "", "");
         FireDevEvent(TAgentEventKind::Number, kNumberOutsideCaller,
-                     NumberEventText(kNumberOutsideCaller, TelNo, TelAttr));
+                     NumberEventText(kNumberOutsideCaller, call_.TelNo, call_.TelAttr));
         return;
     }
-    Warn().ShowIncoming(RawNumber);
+    Warn().ShowIncoming(call_.RawNumber);
     FireDevEvent(TAgentEventKind::Number, kNumberOutsideCaller,
-                 NumberEventText(kNumberOutsideCaller, TelNo, TelAttr));
-    if (IsSignedIn() && !TelNo.empty())
-        StartCallerInfoLookup(TelNo);
+                 NumberEventText(kNumberOutsideCaller, call_.TelNo, call_.TelAttr));
+    if (IsSignedIn() && !call_.TelNo.empty())
+        StartCallerInfoLookup(call_.TelNo);
 }
 
 void TRodiZerad::RingReceived() {
-    if (RingCount == 1) {
-        Warn().ShowRing(TelNo);
+    if (call_.RingCount == 1) {
+        Warn().ShowRing(call_.TelNo);
     } else {
-        Warn().ShowRingCount(RingCount);
+        Warn().ShowRingCount(call_.RingCount);
     }
     ArmTimer(kRingTimeoutMs);  // missed when no further ring comes in time
-    FireDevEvent(TAgentEventKind::Ring, RingCount, TelNo);
+    FireDevEvent(TAgentEventKind::Ring, call_.RingCount, call_.TelNo);
 }
 
 void TRodiZerad::MissedCall() {
     Warn().ShowMissed();
     if (IsSignedIn())
-        HandOverCall(CallRecord(TelNo, kCallTypeMissed), false);
-    FireDevEvent(TAgentEventKind::Missed, RingCount, TelNo);
+        HandOverCall(CallRecord(call_.TelNo, kCallTypeMissed), false);
+    FireDevEvent(TAgentEventKind::Missed, call_.RingCount, call_.TelNo);
 }
 
 void TRodiZerad::DialComplete() {
-    TelNo = DialledTelNo(Digits, TelAttr);
-    NumberKind = kNumberOutgoingOutside;
+    call_.TelNo = DialledTelNo(call_.Digits, call_.TelAttr);
+    call_.NumberKind = kNumberOutgoingOutside;
     FireDevEvent(TAgentEventKind::Number, kNumberOutgoingOutside,
-                 NumberEventText(kNumberOutgoingOutside, TelNo, TelAttr));
-    if (TelAttr.TelType == 1) {
-        CompanyName = TelAttr.ServiceName;
-        Province = TelAttr.Province;
-        City = TelAttr.City;
-        Warn().ShowCallerInfo(TelNo, Province + City, TelAttr.ServiceName, "", "", "", "", "");
-    } else if (IsSignedIn() && !TelNo.empty()) {
-        if (TelAttr.TelType == 2 && TelNo[0] != '0')
-            TelNo = AreaCode + TelNo;
-        StartCallerInfoLookup(TelNo);
+                 NumberEventText(kNumberOutgoingOutside, call_.TelNo, call_.TelAttr));
+    if (call_.TelAttr.TelType == 1) {
+        call_.CompanyName = call_.TelAttr.ServiceName;
+        call_.Province = call_.TelAttr.Province;
+        call_.City = call_.TelAttr.City;
+        Warn().ShowCallerInfo(call_.TelNo, call_.Province + call_.City, call_.TelAttr.ServiceName,
+                              "", "", "", "", "");
+    } else if (IsSignedIn() && !call_.TelNo.empty()) {
+        if (call_.TelAttr.TelType == 2 && call_.TelNo[0] != '0')
+            call_.TelNo = AreaCode + call_.TelNo;
+        StartCallerInfoLookup(call_.TelNo);
     }
     EnterState(TLineState::Talking);
 }
 
 void TRodiZerad::ExtensionComplete() {
-    RawNumber = TelNo = Digits;
-    CompanyName = kInsideLine;
-    Warn().ShowCallerInfo(RawNumber, kInsideLine, "", "", "", "", "", "");
-    FireDevEvent(TAgentEventKind::Number, kNumberOutgoingExtension, TelNo);
+    call_.RawNumber = call_.TelNo = call_.Digits;
+    call_.CompanyName = kInsideLine;
+    Warn().ShowCallerInfo(call_.RawNumber, kInsideLine, "", "", "", "", "", "");
+    FireDevEvent(TAgentEventKind::Number, kNumberOutgoingExtension, call_.TelNo);
     EnterState(TLineState::Talking);
 }
 
 void TRodiZerad::TalkStarted() {
-    StartTalk = Now();
+    call_.StartTalk = Now();
     StartRecord();
     JournalCall(TCallPhase::Talking);
-    if (CallType == kCallTypeIncoming) {
+    if (call_.CallType == kCallTypeIncoming) {
         Warn().ShowAnswered();
     } else {
-        Warn().ShowCallingOut(RawNumber);
+        Warn().ShowCallingOut(call_.RawNumber);
     }
-    FireDevEvent(TAgentEventKind::TalkStarted, CallType, RawNumber + "|" + GuidCall);
+    FireDevEvent(TAgentEventKind::TalkStarted, call_.CallType,
+                 call_.RawNumber + "|" + call_.GuidCall);
 }
 
 void TRodiZerad::TalkEnded() {
-    EndTalk = Now();
+    call_.EndTalk = Now();
     Warn().ShowHungUp();
     StopRecord();
     if (!IsSignedIn())
         return;
-    LogMsg("提交上传话单请求 UserID:" + std::to_string(AgentID) + " CallerID:" + RawNumber +
-           " CallType:" + CallTypeName(CallType) + " StartTalk:" + DateTimeText(StartTalk) +
-           " EndTalk:" + DateTimeText(EndTalk) + " GuidCall:" + GuidCall + " VocFile:" + VocFile +
-           " Company:" + CompanyName + " Name:" + ClientName + " ");
-    HandOverCall(CallRecord(RawNumber, CallType), !DemoMode);
+    LogMsg("提交上传话单请求 UserID:" + std::to_string(signIn_.Identity().AgentID) +
+           " CallerID:" + call_.RawNumber + " call_.CallType:" + CallTypeName(call_.CallType) +
+           " call_.StartTalk:" + DateTimeText(call_.StartTalk) +
+           " call_.EndTalk:" + DateTimeText(call_.EndTalk) + " call_.GuidCall:" + call_.GuidCall +
+           " call_.VocFile:" + call_.VocFile + " Company:" + call_.CompanyName +
+           " Name:" + call_.ClientName + " ");
+    HandOverCall(CallRecord(call_.RawNumber, call_.CallType), !demoMode_);
 }
 
 void TRodiZerad::StartCallerInfoLookup(const std::string& number) {
@@ -299,9 +303,9 @@ void TRodiZerad::StartCallerInfoLookup(const std::string& number) {
     TCallerInfoRequest request;
     request.Host = Host;
     request.Port = Port;
-    request.AgentID = AgentID;
+    request.AgentID = signIn_.Identity().AgentID;
     request.Number = number;
-    request.CallSeq = CallSeq;
+    request.CallSeq = call_.CallSeq;
     request.ReplyTo = Warn().MessageHandle();
     try {
         ports_.callerInfo->RequestCallerInfo(request);
@@ -311,25 +315,26 @@ void TRodiZerad::StartCallerInfoLookup(const std::string& number) {
 }
 
 void TRodiZerad::HandleCallerInfoAnswer(int callSeq, const std::string& answer) {
-    if (callSeq != CallSeq)
+    if (callSeq != call_.CallSeq)
         return;  // an earlier call's answer
     FireDevEvent(TAgentEventKind::CallerInfo, 0, answer);
-    Province.clear();
-    ClientName.clear();
-    CompanyName.clear();
-    Corp.clear();
+    call_.Province.clear();
+    call_.ClientName.clear();
+    call_.CompanyName.clear();
+    call_.Corp.clear();
     if (!answer.empty()) {
-        Province = GetJsonText(answer, "Province");
-        City = GetJsonText(answer, "City");
-        ClientName = GetJsonText(answer, "ClientName");
-        CompanyName = GetJsonText(answer, "CompanyName");
-        Corp = GetJsonText(answer, "Corp");
-        urlHost = GetJsonField(answer, "urlHost");
-        urlCaption = GetJsonField(answer, "urlCaption");
-        sNote = GetJsonField(answer, "sNote");
+        call_.Province = GetJsonText(answer, "Province");
+        call_.City = GetJsonText(answer, "City");
+        call_.ClientName = GetJsonText(answer, "ClientName");
+        call_.CompanyName = GetJsonText(answer, "CompanyName");
+        call_.Corp = GetJsonText(answer, "Corp");
+        call_.urlHost = GetJsonField(answer, "urlHost");
+        call_.urlCaption = GetJsonField(answer, "urlCaption");
+        call_.sNote = GetJsonField(answer, "sNote");
     }
-    Warn().ShowCallerInfo(RawNumber, Province + City, ClientName, CompanyName, Corp, urlHost,
-                          urlCaption, sNote);
+    Warn().ShowCallerInfo(call_.RawNumber, call_.Province + call_.City, call_.ClientName,
+                          call_.CompanyName, call_.Corp, call_.urlHost, call_.urlCaption,
+                          call_.sNote);
     if (journalId_ != 0)
         JournalCall(journalPhase_);
 }

@@ -98,13 +98,12 @@ void MainWindowPresenter::SetSignInListener(SignInListener listener) {
 
 void MainWindowPresenter::PrepareAgent(const std::string& host, int port) {
     agent_.InitAgent();
-    agent_.Host = host;
-    agent_.Port = port;
+    agent_.SetServiceAddress(host, port);
     agent_.SetWarnEnabled(view_.SystemAlertChecked());
 }
 
 void MainWindowPresenter::SetEnterpriseNickName(const std::string& nickName) {
-    agent_.EnterpriseName = nickName;
+    agent_.SetEnterpriseName(nickName);
 }
 
 void MainWindowPresenter::LoginAgent(const std::string& userAccount, const std::string& password) {
@@ -259,7 +258,8 @@ void MainWindowPresenter::HandleDevEventMessage(const TAgentEvent& event) {
 }
 
 bool MainWindowPresenter::GateOpen() const {
-    return !(agent_.CallType == 2 && IniReadInteger(kSectionBizAgent, "PopupCallout", 0) == 0);
+    return !(agent_.Call().CallType == 2 &&
+             IniReadInteger(kSectionBizAgent, "PopupCallout", 0) == 0);
 }
 
 std::string MainWindowPresenter::DeviceStatus(TDeviceStatusCode status, const std::string& sParam) {
@@ -650,8 +650,7 @@ void MainWindowPresenter::OpenSettings() {
         return;
     deps_.shell->ShowSettingsDialog();
     agent_.ReloadSettings();
-    agent_.Host = deps_.shell->ServiceHost();
-    agent_.Port = deps_.shell->ServicePort();
+    agent_.SetServiceAddress(deps_.shell->ServiceHost(), deps_.shell->ServicePort());
 }
 
 void MainWindowPresenter::SetSystemAlert(bool enabled) {

@@ -78,7 +78,7 @@ class PadOnVirtualBox : public ::testing::Test {
         };
         agent->InitAgent();
         ASSERT_EQ(agent->StartLineService(), 1);
-        ASSERT_TRUE(WaitFor([this] { return agent->LineState == TLineState::Idle; }))
+        ASSERT_TRUE(WaitFor([this] { return agent->LineState() == TLineState::Idle; }))
             << ::testing::PrintToString(events);
         events.clear();
     }

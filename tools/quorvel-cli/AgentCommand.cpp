@@ -168,8 +168,7 @@ int RunAgentCommand(int argc, char** argv) {
     QTimer unanswered;
     if (signIn) {
         const TSignInOptions& o = options.signIn;
-        agent->Host = o.host;
-        agent->Port = o.port;
+        agent->SetServiceAddress(o.host, o.port);
         const int started =
             agent->SetLoginEx(o.appId, o.agentId, o.account, o.organization, o.name, o.password);
         if (started != 1) {

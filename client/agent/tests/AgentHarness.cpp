@@ -197,11 +197,13 @@ void AgentHarness::Init() {
 void AgentHarness::SignIn() {
     if (!initialised_)
         Init();
-    agent->AgentID = 1001;
-    agent->UserName = "张三";
-    agent->UserAccount = "zhangsan";
-    agent->UserFullCode = "01_0105";
-    agent->EnterpriseName = "演示企业";
+    TAgentIdentity identity;
+    identity.AgentID = 1001;
+    identity.UserName = "张三";
+    identity.UserAccount = "zhangsan";
+    identity.UserFullCode = "01_0105";
+    identity.EnterpriseName = "演示企业";
+    agent->SetIdentityForTests(identity);
     agent->SignedIn();
 }
 

@@ -35,7 +35,7 @@ TEST_P(AgentSettingsRead, FollowTheAgentsRules) {
     EXPECT_EQ(h.agent->PrefixDTMF, c.prefixDTMF);
     EXPECT_EQ(h.agent->PrefixCID, c.prefixCID);
     EXPECT_EQ(h.agent->AreaCode, c.areaCode);
-    EXPECT_EQ(h.agent->LocalInfo.AreaCode, c.areaCode);
+    EXPECT_EQ(h.agent->LocalInfo().AreaCode, c.areaCode);
     EXPECT_EQ(h.agent->LocalTelLength, c.localTelLength);
     EXPECT_EQ(h.agent->ExtNoLen, c.extNoLen);
 }
@@ -86,18 +86,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AgentSettings, ReloadChangesTheAreaCodeAtOnceButNotTheArea) {
     AgentHarness h;
     h.SignIn();
-    EXPECT_EQ(h.agent->LocalInfo.Province, "广东");
+    EXPECT_EQ(h.agent->LocalInfo().Province, "广东");
     h.Setting("AreaCode", "0571");
     h.agent->ReloadSettings();
-    EXPECT_EQ(h.agent->LocalInfo.AreaCode, "0571");
-    EXPECT_EQ(h.agent->LocalInfo.City, "深圳");
+    EXPECT_EQ(h.agent->LocalInfo().AreaCode, "0571");
+    EXPECT_EQ(h.agent->LocalInfo().City, "深圳");
     h.agent->LoadDialRules();
-    EXPECT_EQ(h.agent->LocalInfo.City, "杭州");
+    EXPECT_EQ(h.agent->LocalInfo().City, "杭州");
     h.Setting("AreaCode", "0999");  // not in the rules: no area at all
     h.agent->ReloadSettings();
     h.agent->LoadDialRules();
-    EXPECT_EQ(h.agent->LocalInfo.Province, "");
-    EXPECT_EQ(h.agent->LocalInfo.City, "");
+    EXPECT_EQ(h.agent->LocalInfo().Province, "");
+    EXPECT_EQ(h.agent->LocalInfo().City, "");
 }
 
 TEST(StateTimer, FiresOnlyAfterStrictlyMoreThanItsTime) {

@@ -56,8 +56,8 @@ CalloutPresenter::Ports PadPorts(TRodiZerad& agent, platform::MessageLoop& loop)
         return TDialLine{agent.PrefixDTMF, static_cast<std::size_t>(std::max(agent.ExtNoLen, 0))};
     };
     ports.lineInUse = [&agent] {
-        return agent.LineState == TLineState::Talking ||
-               agent.LineState == TLineState::DialExtension || !agent.Digits.empty();
+        return agent.LineState() == TLineState::Talking ||
+               agent.LineState() == TLineState::DialExtension || !agent.Call().Digits.empty();
     };
     return ports;
 }

@@ -103,7 +103,7 @@ class MainWindowPresenterTest : public ::testing::Test {
 
     // The agent counts as signed in already, so that no sign-in request goes out.
     void SignIn() {
-        agent_.LoginState = TRodiZerad::kLoginSignedIn;
+        agent_.AssumeSignedIn();
         presenter_->LoginAgent("agent1", "1234");
         presenter_->PrepareAppMenus();
         presenter_->PreparePopups();
@@ -238,7 +238,7 @@ TEST_F(MainWindowPresenterTest, AnIncomingCallReusesTheInitialPopupAndFiresPageE
 TEST_F(MainWindowPresenterTest, AnOutgoingCallWithPopupCalloutOffMakesNoPopupAndNoPageEvent) {
     SignIn();
     PageReady(11);
-    agent_.CallType = 2;
+    agent_.CallForTests().CallType = 2;
     Event(TAgentEventKind::OffHook, 2, "");
     for (const char* digit : {"1", "3", "9"})
         Event(TAgentEventKind::Digit, 2, digit);
@@ -349,7 +349,7 @@ TEST_F(MainWindowPresenterTest, ConfiguredAddressesWinAndMissingOnesAreReported)
 
     IniWriteString(kSectionBizAgent, "urlAPPPopupPage", "");
     Create();
-    agent_.LoginState = TRodiZerad::kLoginSignedIn;  // no sign-in request goes out
+    agent_.AssumeSignedIn();  // no sign-in request goes out
     presenter_->LoginAgent("agent1", "1234");
     presenter_->PrepareAppMenus();
     presenter_->PreparePopups();
@@ -366,7 +366,7 @@ TEST_F(MainWindowPresenterTest, LoginAgentReportsItsResultAndFailingStep) {
     std::vector<std::pair<int, std::string>> heard;
     presenter_->SetSignInListener(
         [&](int code, const std::string& text) { heard.emplace_back(code, text); });
-    agent_.LoginState = TRodiZerad::kLoginSignedIn;
+    agent_.AssumeSignedIn();
     presenter_->LoginAgent("agent1", "1234");
     EXPECT_EQ(LastLine(), "--已登录,不能重复登录--");
     ASSERT_EQ(heard.size(), 1u);

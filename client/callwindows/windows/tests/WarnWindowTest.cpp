@@ -217,7 +217,7 @@ TEST(WarnWindowOfTheAgent, CreatedHiddenThenFollowsASimulatedCall) {
     EXPECT_EQ(LabelText(*warn, "lbState"), "来电");
     // The caller information arrives as the lookup worker's message.
     platform::PostTextMessage(
-        warn->MessageHandle(), WM_TRD_CALLERINFO, agent.CallSeq,
+        warn->MessageHandle(), WM_TRD_CALLERINFO, agent.Call().CallSeq,
         R"({"State":1000,"Province":"广东","City":"深圳","ClientName":"李四",)"
         R"("CompanyName":"某某科技有限公司","Corp":"集团","urlHost":"crm.example.com",)"
         R"("urlCaption":"客户主页","sNote":"VIP 客户"})");

@@ -97,7 +97,7 @@ class WebhostBrowserTest : public ::testing::Test {
     }
 
     void SignIn() {
-        agent_.LoginState = TRodiZerad::kLoginSignedIn;
+        agent_.AssumeSignedIn();
         IMainWindow& main = window_->MainWindow();
         main.LoginAgent("agent1", "1234");
         main.PrepareAppMenus();
