@@ -3,26 +3,27 @@
 #include "device/interface/VdInterface.h"
 
 TDeviceSignal DeviceSignalOf(int vdEvent) {
+    using Kind = TDeviceSignal::Kind;
     switch (vdEvent) {
         case VD_EVT_RING:
-            return TDeviceSignal::Ring;
+            return {Kind::Line, TLineInput::Ring};
         case VD_EVT_CALLER_ID:
-            return TDeviceSignal::CallerId;
+            return {Kind::Line, TLineInput::CallerId};
         case VD_EVT_OFF_HOOK:
-            return TDeviceSignal::OffHook;
+            return {Kind::Line, TLineInput::OffHook};
         case VD_EVT_ON_HOOK:
-            return TDeviceSignal::OnHook;
+            return {Kind::Line, TLineInput::OnHook};
         case VD_EVT_DTMF:
-            return TDeviceSignal::Digit;
+            return {Kind::Line, TLineInput::Digit};
         case VD_EVT_DEVICE_STATUS:
-            return TDeviceSignal::DeviceStatus;
+            return {Kind::DeviceStatus};
         case VD_EVT_IDLE:
         case VD_EVT_VENDOR_25:
         case VD_EVT_VENDOR_28:
         case VD_EVT_HANGUP_STATE4:
         case VD_EVT_VENDOR_13:
-            return TDeviceSignal::Ignored;
+            return {Kind::Ignored};
         default:
-            return TDeviceSignal::Unknown;
+            return {Kind::Unknown};
     }
 }

@@ -112,7 +112,7 @@ void TRodiZerad::TimerTick() {
         return;
     inTick_ = true;
     if (stateTimer_.Expire(Now()))
-        Dispatch(TLineInput::Timeout, std::string());
+        line_.Dispatch(TLineInput::Timeout, std::string());
     RefreshCallJournal();
     if (OnStateTick)
         OnStateTick();
@@ -150,7 +150,7 @@ void TRodiZerad::StartDemo() {
         LoadDialRules();
     channel_ = 1;
     StartUploadWorkers();
-    EnterState(TLineState::Idle);
+    line_.Enter(TLineState::Idle);
 }
 
 void TRodiZerad::SimulateEvent(TSimulatedSignal kind, const std::string& text) {
@@ -165,22 +165,22 @@ void TRodiZerad::SimulateEvent(TSimulatedSignal kind, const std::string& text) {
             Warn().HideWarn();
             break;
         case TSimulatedSignal::OnHook:
-            Dispatch(TLineInput::OnHook, std::string());
+            line_.Dispatch(TLineInput::OnHook, std::string());
             Warn().HideWarn();
             demoMode_ = false;
             break;
         case TSimulatedSignal::CallerId:
         case TSimulatedSignal::Number:
             demoMode_ = true;
-            Dispatch(TLineInput::CallerId, clean);
+            line_.Dispatch(TLineInput::CallerId, clean);
             break;
         case TSimulatedSignal::Ring:
             demoMode_ = true;
-            Dispatch(TLineInput::Ring, std::string());
+            line_.Dispatch(TLineInput::Ring, std::string());
             break;
         case TSimulatedSignal::OffHook:
             demoMode_ = true;
-            Dispatch(TLineInput::OffHook, std::string());
+            line_.Dispatch(TLineInput::OffHook, std::string());
             break;
         case TSimulatedSignal::Digit:
             if (!IsDtmfDigit(clean)) {
@@ -188,7 +188,7 @@ void TRodiZerad::SimulateEvent(TSimulatedSignal kind, const std::string& text) {
                 break;
             }
             demoMode_ = true;
-            Dispatch(TLineInput::Digit, clean);
+            line_.Dispatch(TLineInput::Digit, clean);
             break;
         default:
             LogWarn("SimulateEvent: unknown kind " + kindText);

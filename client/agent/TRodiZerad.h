@@ -15,7 +15,7 @@
 #include "client/agent/CallJournal.h"
 #include "client/agent/CallRecord.h"
 #include "client/agent/ICallNotifier.h"
-#include "client/agent/LineStates.h"
+#include "client/agent/LineStateMachine.h"
 #include "client/agent/SimulatedSignal.h"
 #include "client/agent/StateTimer.h"
 #include "client/callrecords/ICallerInfoRequester.h"
@@ -38,12 +38,12 @@ struct TAgentPorts {
     std::string programFolder;
 };
 
-class TRodiZerad {
+class TRodiZerad : private ILineSteps {
   public:
     static constexpr int kLoginSignedIn = TAgentSignIn::kSignedIn;
 
     explicit TRodiZerad(TAgentPorts ports = {});
-    ~TRodiZerad();
+    ~TRodiZerad() override;
     TRodiZerad(const TRodiZerad&) = delete;
     TRodiZerad& operator=(const TRodiZerad&) = delete;
 
@@ -139,7 +139,7 @@ class TRodiZerad {
     const TAgentSignIn& AgentSignIn() const { return signIn_; }
     bool IsSignedIn() const { return signIn_.IsSignedIn(); }
     const TCallRecord& Call() const { return call_; }
-    TLineState LineState() const { return lineState_; }
+    TLineState LineState() const { return line_.State(); }
     bool DeviceOpened() const { return deviceOpened_; }
     bool DeviceReady() const { return deviceReady_; }
     int Channel() const { return channel_; }
@@ -174,16 +174,27 @@ class TRodiZerad {
     std::string BuildVocFile();
     void StartRecord();
     void StopRecord();
-    void EnterState(TLineState state, const std::string& text = std::string());
-    void Dispatch(TLineInput input, const std::string& text);
-    void NewCallReset();
+    // The steps of the line state machine (TRodiZeradLine.cpp).
+    void WaitForDevice() override;
+    void ReportNoDevice() override;
+    void NewCallReset() override;
+    void FirstCallerId(const std::string& number) override;
+    void FirstRing() override;
+    void NextRing() override;
+    void LaterCallerId(const std::string& number) override;
+    void MissedCall() override;
+    bool Lifted() override;
+    bool IsOutsideLinePrefix(const std::string& digit) const override;
+    void DigitDialled(const std::string& digit) override;
+    void HungUp() override;
+    bool OutsideDigit(const std::string& digit) override;
+    void DialComplete() override;
+    bool ExtensionDigit(const std::string& digit) override;
+    void ExtensionComplete() override;
+    void TalkStarted() override;
+    void TalkEnded() override;
     void CallerIdReceived(const std::string& number);
     void RingReceived();
-    void MissedCall();
-    void DialComplete();
-    void ExtensionComplete();
-    void TalkStarted();
-    void TalkEnded();
     void DeviceStatusChanged(int status, const std::string& text);
     void StartCallerInfoLookup(const std::string& number);
     void StartUploadWorkers();
@@ -208,7 +219,7 @@ class TRodiZerad {
     bool closed_ = false;
     TAgentSignIn signIn_;
     TCallRecord call_;
-    TLineState lineState_ = TLineState::Idle;
+    TLineStateMachine line_{*this};
     bool deviceOpened_ = false;
     bool deviceReady_ = false;
     int channel_ = 0;

@@ -159,7 +159,7 @@ int TRodiZerad::StartLineService() {
         return result;
     channel_ = 1;
     StartUploadWorkers();
-    EnterState(deviceReady_ ? TLineState::Idle : TLineState::WaitDevice);
+    line_.Enter(deviceReady_ ? TLineState::Idle : TLineState::WaitDevice);
     return result;
 }
 
@@ -202,7 +202,7 @@ void TRodiZerad::DeviceStatusChanged(int status, const std::string& text) {
                  text);
     if (status == VD_STATUS_PLUGGED) {
         deviceReady_ = true;
-        Dispatch(TLineInput::DeviceReady, std::string());
+        line_.Dispatch(TLineInput::DeviceReady, std::string());
     }
 }
 
@@ -211,33 +211,22 @@ void TRodiZerad::HandleEvent(int event, int param, const std::string& text) {
     const std::string clean = CleanLineText(text, note);
     if (!note.empty())
         LogWarn("device event " + std::to_string(event) + ": text " + note);
-    switch (DeviceSignalOf(event)) {
-        case TDeviceSignal::DeviceStatus:
+    const TDeviceSignal signal = DeviceSignalOf(event);
+    switch (signal.kind) {
+        case TDeviceSignal::Kind::DeviceStatus:
             DeviceStatusChanged(param, clean);
             break;
-        case TDeviceSignal::Ring:
-            Dispatch(TLineInput::Ring, clean);
-            break;
-        case TDeviceSignal::CallerId:
-            Dispatch(TLineInput::CallerId, clean);
-            break;
-        case TDeviceSignal::OffHook:
-            Dispatch(TLineInput::OffHook, clean);
-            break;
-        case TDeviceSignal::OnHook:
-            Dispatch(TLineInput::OnHook, clean);
-            break;
-        case TDeviceSignal::Digit:
-            if (!IsDtmfDigit(clean)) {
+        case TDeviceSignal::Kind::Line:
+            if (signal.input == TLineInput::Digit && !IsDtmfDigit(clean)) {
                 LogWarn("device event " + std::to_string(event) + ": refused digit \"" + clean +
                         "\"");
                 break;
             }
-            Dispatch(TLineInput::Digit, clean);
+            line_.Dispatch(signal.input, clean);
             break;
-        case TDeviceSignal::Ignored:
+        case TDeviceSignal::Kind::Ignored:
             break;
-        case TDeviceSignal::Unknown:
+        case TDeviceSignal::Kind::Unknown:
             LogWarn("device event " + std::to_string(event) + " unknown, dropped");
             break;
     }

@@ -5,8 +5,8 @@
 #include "client/shell/TxtLog.h"
 
 bool TRodiZerad::IsOffHook() const {
-    return lineState_ == TLineState::OffHook || lineState_ == TLineState::DialOutside ||
-           lineState_ == TLineState::DialExtension || lineState_ == TLineState::Talking;
+    return line_.State() == TLineState::OffHook || line_.State() == TLineState::DialOutside ||
+           line_.State() == TLineState::DialExtension || line_.State() == TLineState::Talking;
 }
 
 int TRodiZerad::SendDigits(const std::string& digits) {
@@ -41,7 +41,7 @@ int TRodiZerad::SendDigits(const std::string& digits) {
         }
         ++sent;
         LogMsg("SendDigits: " + std::string(1, c));
-        Dispatch(TLineInput::Digit, std::string(1, c));
+        line_.Dispatch(TLineInput::Digit, std::string(1, c));
         if (!IsOffHook())
             break;  // a handler hung up
     }

@@ -25,144 +25,75 @@ std::string DateTimeText(const platform::DateTime& t) {
 
 }  // namespace
 
-void TRodiZerad::EnterState(TLineState state, const std::string& text) {
-    lineState_ = state;
-    Dispatch(TLineInput::Entered, text);
+void TRodiZerad::WaitForDevice() {
+    ArmTimer(kWaitDeviceMs);
 }
 
-void TRodiZerad::Dispatch(TLineInput input, const std::string& text) {
-    switch (lineState_) {
-        case TLineState::WaitDevice:
-            if (input == TLineInput::Entered) {
-                ArmTimer(kWaitDeviceMs);
-            } else if (input == TLineInput::DeviceReady) {
-                EnterState(TLineState::Idle);
-            } else if (input == TLineInput::Timeout) {
-                FireDevEvent(TDeviceStatusCode::NoChannel, kTextWaitForBox);
-                EnterState(TLineState::WaitDevice);
-            }
-            break;
+void TRodiZerad::ReportNoDevice() {
+    FireDevEvent(TDeviceStatusCode::NoChannel, kTextWaitForBox);
+}
 
-        case TLineState::Idle:
-            if (input == TLineInput::Entered) {
-                NewCallReset();
-            } else if (input == TLineInput::Ring) {
-                EnterState(TLineState::Ringing);
-            } else if (input == TLineInput::CallerId) {
-                EnterState(TLineState::CallerIdFirst, text);
-            } else if (input == TLineInput::OffHook) {
-                EnterState(TLineState::OffHook);
-            }
-            break;
+void TRodiZerad::FirstCallerId(const std::string& number) {
+    call_.CallType = kCallTypeIncoming;
+    call_.GuidCall = platform::NewGuidString();
+    CallerIdReceived(number);
+    ArmTimer(kRingTimeoutMs);
+    JournalCall(TCallPhase::Ringing);
+}
 
-        case TLineState::CallerIdFirst:
-            if (input == TLineInput::Entered) {
-                call_.CallType = kCallTypeIncoming;
-                call_.GuidCall = platform::NewGuidString();
-                CallerIdReceived(text);
-                ArmTimer(kRingTimeoutMs);
-                JournalCall(TCallPhase::Ringing);
-            } else if (input == TLineInput::Ring) {
-                EnterState(TLineState::Ringing);
-            } else if (input == TLineInput::Timeout) {
-                MissedCall();
-                EnterState(TLineState::Idle);
-            }
-            break;
+void TRodiZerad::FirstRing() {
+    call_.GuidCall = platform::NewGuidString();
+    call_.CallType = kCallTypeIncoming;
+    NextRing();
+}
 
-        case TLineState::Ringing:
-            if (input == TLineInput::Entered) {
-                call_.GuidCall = platform::NewGuidString();
-                call_.CallType = kCallTypeIncoming;
-                ++call_.RingCount;
-                RingReceived();
-                JournalCall(TCallPhase::Ringing);
-            } else if (input == TLineInput::Ring) {
-                ++call_.RingCount;
-                RingReceived();
-                JournalCall(TCallPhase::Ringing);
-            } else if (input == TLineInput::CallerId) {
-                CallerIdReceived(text);
-                JournalCall(TCallPhase::Ringing);
-            } else if (input == TLineInput::OffHook) {
-                EnterState(TLineState::Talking);
-            } else if (input == TLineInput::OnHook || input == TLineInput::Timeout) {
-                MissedCall();
-                EnterState(TLineState::Idle);
-            }
-            break;
+void TRodiZerad::NextRing() {
+    ++call_.RingCount;
+    RingReceived();
+    JournalCall(TCallPhase::Ringing);
+}
 
-        case TLineState::OffHook:
-            if (input == TLineInput::Entered) {
-                call_.GuidCall = platform::NewGuidString();
-                call_.Digits.clear();
-                call_.CallType = kCallTypeOutgoing;
-                JournalCall(TCallPhase::Dialling);
-                FireDevEvent(TAgentEventKind::OffHook, call_.CallType, std::string());
-                if (LineType == 0)
-                    EnterState(TLineState::DialOutside);
-            } else if (input == TLineInput::Digit) {
-                if (!PrefixDTMF.empty() && !text.empty() && text[0] == PrefixDTMF[0]) {
-                    FireDevEvent(TAgentEventKind::Digit, call_.CallType, text);
-                    EnterState(TLineState::DialOutside);
-                } else {
-                    EnterState(TLineState::DialExtension, text);
-                }
-            } else if (input == TLineInput::OnHook) {
-                FireDevEvent(TAgentEventKind::HangUp, call_.CallType, std::string());
-                EnterState(TLineState::Idle);
-            }
-            break;
+void TRodiZerad::LaterCallerId(const std::string& number) {
+    CallerIdReceived(number);
+    JournalCall(TCallPhase::Ringing);
+}
 
-        case TLineState::DialOutside:
-            if (input == TLineInput::Digit) {
-                FireDevEvent(TAgentEventKind::Digit, call_.CallType, text);
-                call_.Digits += text;
-                call_.RawNumber = call_.Digits;
-                if (AdvanceDialledNumber(rules_.get(), call_.Digits, call_.TelAttr)) {
-                    DialComplete();
-                } else {
-                    ArmTimer(kDialTimeoutMs);
-                }
-            } else if (input == TLineInput::Timeout) {
-                DialComplete();
-            } else if (input == TLineInput::OnHook) {
-                FireDevEvent(TAgentEventKind::HangUp, call_.CallType, std::string());
-                EnterState(TLineState::Idle);
-            }
-            break;
+bool TRodiZerad::Lifted() {
+    call_.GuidCall = platform::NewGuidString();
+    call_.Digits.clear();
+    call_.CallType = kCallTypeOutgoing;
+    JournalCall(TCallPhase::Dialling);
+    FireDevEvent(TAgentEventKind::OffHook, call_.CallType, std::string());
+    return LineType == 0;
+}
 
-        case TLineState::DialExtension:
-            if (input == TLineInput::Entered) {
-                Dispatch(TLineInput::Digit, text);
-            } else if (input == TLineInput::Digit) {
-                FireDevEvent(TAgentEventKind::Digit, call_.CallType, text);
-                call_.Digits += text;
-                call_.NumberKind = kNumberOutgoingExtension;
-                if (static_cast<long long>(call_.Digits.size()) >= ExtNoLen)
-                    ExtensionComplete();
-            } else if (input == TLineInput::OnHook) {
-                FireDevEvent(TAgentEventKind::HangUp, call_.CallType, std::string());
-                EnterState(TLineState::Idle);
-            }
-            break;
+bool TRodiZerad::IsOutsideLinePrefix(const std::string& digit) const {
+    return !PrefixDTMF.empty() && !digit.empty() && digit[0] == PrefixDTMF[0];
+}
 
-        case TLineState::Talking:
-            if (input == TLineInput::Entered) {
-                stateTimer_.Disarm();
-                TalkStarted();
-            } else if (input == TLineInput::Digit) {
-                FireDevEvent(TAgentEventKind::Digit, call_.CallType, text);
-            } else if (input == TLineInput::OnHook) {
-                TalkEnded();
-                FireDevEvent(TAgentEventKind::HangUp, call_.CallType, std::string());
-                EnterState(TLineState::Idle);
-            }
-            break;
+void TRodiZerad::DigitDialled(const std::string& digit) {
+    FireDevEvent(TAgentEventKind::Digit, call_.CallType, digit);
+}
 
-        default:
-            break;
-    }
+void TRodiZerad::HungUp() {
+    FireDevEvent(TAgentEventKind::HangUp, call_.CallType, std::string());
+}
+
+bool TRodiZerad::OutsideDigit(const std::string& digit) {
+    DigitDialled(digit);
+    call_.Digits += digit;
+    call_.RawNumber = call_.Digits;
+    if (AdvanceDialledNumber(rules_.get(), call_.Digits, call_.TelAttr))
+        return true;
+    ArmTimer(kDialTimeoutMs);
+    return false;
+}
+
+bool TRodiZerad::ExtensionDigit(const std::string& digit) {
+    DigitDialled(digit);
+    call_.Digits += digit;
+    call_.NumberKind = kNumberOutgoingExtension;
+    return static_cast<long long>(call_.Digits.size()) >= ExtNoLen;
 }
 
 void TRodiZerad::NewCallReset() {
@@ -258,7 +189,6 @@ void TRodiZerad::DialComplete() {
             call_.TelNo = AreaCode + call_.TelNo;
         StartCallerInfoLookup(call_.TelNo);
     }
-    EnterState(TLineState::Talking);
 }
 
 void TRodiZerad::ExtensionComplete() {
@@ -266,10 +196,10 @@ void TRodiZerad::ExtensionComplete() {
     call_.CompanyName = kInsideLine;
     Warn().ShowCallerInfo(call_.RawNumber, kInsideLine, "", "", "", "", "", "");
     FireDevEvent(TAgentEventKind::Number, kNumberOutgoingExtension, call_.TelNo);
-    EnterState(TLineState::Talking);
 }
 
 void TRodiZerad::TalkStarted() {
+    stateTimer_.Disarm();
     call_.StartTalk = Now();
     StartRecord();
     JournalCall(TCallPhase::Talking);

@@ -197,13 +197,12 @@ void AgentHarness::Init() {
 void AgentHarness::SignIn() {
     if (!initialised_)
         Init();
-    TAgentIdentity identity;
-    identity.AgentID = 1001;
-    identity.UserName = "张三";
-    identity.UserAccount = "zhangsan";
-    identity.UserFullCode = "01_0105";
-    identity.EnterpriseName = "演示企业";
-    agent->SetIdentityForTests(identity);
+    agent->SetIdentityForTests({.AgentID = 1001,
+                                .UserName = "张三",
+                                .UserAccount = "zhangsan",
+                                .Organization = "",
+                                .UserFullCode = "01_0105",
+                                .EnterpriseName = "演示企业"});
     agent->SignedIn();
 }
 
