@@ -5,6 +5,11 @@ void TLineStateMachine::Enter(TLineState state, const std::string& text) {
     Dispatch(TLineInput::Entered, text);
 }
 
+void TLineStateMachine::HangUp() {
+    steps_.HungUp();
+    Enter(TLineState::Idle);
+}
+
 void TLineStateMachine::Dispatch(TLineInput input, const std::string& text) {
     switch (state_) {
         case TLineState::WaitDevice:
@@ -68,23 +73,17 @@ void TLineStateMachine::Dispatch(TLineInput input, const std::string& text) {
                     Enter(TLineState::DialExtension, text);
                 }
             } else if (input == TLineInput::OnHook) {
-                steps_.HungUp();
-                Enter(TLineState::Idle);
+                HangUp();
             }
             break;
 
         case TLineState::DialOutside:
-            if (input == TLineInput::Digit) {
-                if (steps_.OutsideDigit(text)) {
-                    steps_.DialComplete();
-                    Enter(TLineState::Talking);
-                }
-            } else if (input == TLineInput::Timeout) {
+            if ((input == TLineInput::Digit && steps_.OutsideDigit(text)) ||
+                input == TLineInput::Timeout) {
                 steps_.DialComplete();
                 Enter(TLineState::Talking);
             } else if (input == TLineInput::OnHook) {
-                steps_.HungUp();
-                Enter(TLineState::Idle);
+                HangUp();
             }
             break;
 
@@ -97,8 +96,7 @@ void TLineStateMachine::Dispatch(TLineInput input, const std::string& text) {
                     Enter(TLineState::Talking);
                 }
             } else if (input == TLineInput::OnHook) {
-                steps_.HungUp();
-                Enter(TLineState::Idle);
+                HangUp();
             }
             break;
 
@@ -109,8 +107,7 @@ void TLineStateMachine::Dispatch(TLineInput input, const std::string& text) {
                 steps_.DigitDialled(text);
             } else if (input == TLineInput::OnHook) {
                 steps_.TalkEnded();
-                steps_.HungUp();
-                Enter(TLineState::Idle);
+                HangUp();
             }
             break;
     }

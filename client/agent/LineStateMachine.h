@@ -45,6 +45,8 @@ class TLineStateMachine {
     void Dispatch(TLineInput input, const std::string& text);
 
   private:
+    void HangUp();
+
     ILineSteps& steps_;
     TLineState state_ = TLineState::Idle;
 };
