@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "AgentHarness.h"
+#include "client/agent/DeviceSignal.h"
 #include "client/agent/NumberClassification.h"
 #include "client/agent/StateTimer.h"
 #include "client/agent/VocFileNaming.h"
 #include "client/callrecords/CallTypeName.h"
 #include "client/service/WindowMessages.h"
+#include "device/interface/VdInterface.h"
 
 namespace {
 
@@ -136,6 +138,36 @@ TEST(StateTimer, TickOfTheAgentNeverNests) {
     h.timer->tick();
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(h.timer->interval(), 100);
+}
+
+TEST(DeviceSignal, EveryDeviceEventCodeHasItsMeaning) {
+    using Kind = TDeviceSignal::Kind;
+    const struct {
+        int vdEvent;
+        Kind kind;
+        TLineInput input;
+    } cases[] = {
+        {VD_EVT_RING, Kind::Line, TLineInput::Ring},
+        {VD_EVT_CALLER_ID, Kind::Line, TLineInput::CallerId},
+        {VD_EVT_OFF_HOOK, Kind::Line, TLineInput::OffHook},
+        {VD_EVT_ON_HOOK, Kind::Line, TLineInput::OnHook},
+        {VD_EVT_DTMF, Kind::Line, TLineInput::Digit},
+        {VD_EVT_DEVICE_STATUS, Kind::DeviceStatus, TLineInput::Ring},
+        {VD_EVT_IDLE, Kind::Ignored, TLineInput::Ring},
+        {VD_EVT_VENDOR_25, Kind::Ignored, TLineInput::Ring},
+        {VD_EVT_VENDOR_28, Kind::Ignored, TLineInput::Ring},
+        {VD_EVT_HANGUP_STATE4, Kind::Ignored, TLineInput::Ring},
+        {VD_EVT_VENDOR_13, Kind::Ignored, TLineInput::Ring},
+        {1000, Kind::Unknown, TLineInput::Ring},
+        {-1, Kind::Unknown, TLineInput::Ring},
+    };
+    for (const auto& c : cases) {
+        const TDeviceSignal signal = DeviceSignalOf(c.vdEvent);
+        EXPECT_EQ(signal.kind, c.kind) << c.vdEvent;
+        if (c.kind == Kind::Line) {
+            EXPECT_EQ(signal.input, c.input) << c.vdEvent;
+        }
+    }
 }
 
 TEST(CallTypeName, NamesEveryType) {
