@@ -4,32 +4,61 @@
 #include <functional>
 #include <string>
 
-// OnDevEvent: (MyEvt, iParam, sParam).
-using TDevEvent = std::function<void(int MyEvt, int iParam, const std::string& sParam)>;
+// MyEvt: what an agent event tells. The numbers are those of the logs and of
+// quorvel-cli's event lines.
+enum class TAgentEventKind : int {
+    DeviceStatus = 1,  // iParam: a TDeviceStatusCode
+    Ring = 2,          // RingCount, TelNo
+    Number = 3,        // NumberKind, number text
+    CallerInfo = 4,    // 0, answer text
+    OffHook = 5,       // CallType (2), ""
+    Recording = 6,     // 0, GuidCall|VocFileName
+    HangUp = 7,        // CallType, ""
+    Digit = 8,         // CallType, the digit
+    Missed = 9,        // RingCount, TelNo
+    TalkStarted = 10,  // CallType, RawNumber|GuidCall
+    SignIn = 11,       // State, answer
+    SignOut = 12,      // AgentID, State
+};
+
+// iParam of a DeviceStatus event: the agent's own statuses, and a device
+// status s as DeviceBase + s.
+enum class TDeviceStatusCode : int {
+    InitStart = 10,
+    LoadFailed = 15,
+    NoChannel = 16,
+    InitError = 17,
+    NoVocFileName = 18,
+    RecordFailed = 19,
+    DeviceBase = 100,
+    Unplugged = 100,
+    Plugged = 101,
+    Closed = 102,
+    Failure = 103,
+    Alarm = 104,
+};
+
+// The number by which an event kind or status is logged and printed.
+constexpr int EventCode(TAgentEventKind kind) {
+    return static_cast<int>(kind);
+}
+constexpr int EventCode(TDeviceStatusCode status) {
+    return static_cast<int>(status);
+}
+
+// One agent event: (MyEvt, iParam, sParam).
+struct TAgentEvent {
+    TAgentEventKind MyEvt = TAgentEventKind::DeviceStatus;
+    int iParam = 0;
+    std::string sParam;
+
+    // iParam of a DeviceStatus event.
+    TDeviceStatusCode Status() const { return static_cast<TDeviceStatusCode>(iParam); }
+    bool operator==(const TAgentEvent&) const = default;
+};
+
+using TDevEvent = std::function<void(const TAgentEvent&)>;
 using TOnShowMain = std::function<void()>;
-
-// MyEvt codes.
-inline constexpr int kEvtDeviceStatus = 1;  // iParam: status code below
-inline constexpr int kEvtRing = 2;          // RingCount, TelNo
-inline constexpr int kEvtNumber = 3;        // NumberKind, number text
-inline constexpr int kEvtCallerInfo = 4;    // 0, answer text
-inline constexpr int kEvtOffHook = 5;       // CallType (2), ""
-inline constexpr int kEvtRecording = 6;     // 0, GuidCall|VocFileName
-inline constexpr int kEvtHangUp = 7;        // CallType, ""
-inline constexpr int kEvtDigit = 8;         // CallType, the digit
-inline constexpr int kEvtMissed = 9;        // RingCount, TelNo
-inline constexpr int kEvtTalkStarted = 10;  // CallType, RawNumber|GuidCall
-inline constexpr int kEvtSignIn = 11;       // State, answer
-inline constexpr int kEvtSignOut = 12;      // AgentID, State
-
-// iParam of kEvtDeviceStatus; a device status s is reported as 100 + s.
-inline constexpr int kStatusInitStart = 10;
-inline constexpr int kStatusLoadFailed = 15;
-inline constexpr int kStatusNoChannel = 16;
-inline constexpr int kStatusInitError = 17;
-inline constexpr int kStatusNoVocFileName = 18;
-inline constexpr int kStatusRecordFailed = 19;
-inline constexpr int kStatusDeviceBase = 100;
 
 inline constexpr const char* kTextInitStart = "准备初始化设备";
 inline constexpr const char* kTextLoadFailed = "装载虚设备Dll失败";

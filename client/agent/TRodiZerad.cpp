@@ -12,8 +12,12 @@
 #include "platform/Paths.h"
 
 TRodiZerad::TRodiZerad(TAgentPorts ports)
-    : ports_(std::move(ports)), clock_(ports_.clock ? *ports_.clock : platform::ProcessClock()) {
-    SignInMessageHandler = [this](platform::Message& m) { HandleSignInMessage(m); };
+    : ports_(std::move(ports)),
+      signIn_([this](TAgentEventKind kind, int iParam,
+                     const std::string& sParam) { FireDevEvent(kind, iParam, sParam); },
+              [this] { SignedIn(); }),
+      clock_(ports_.clock ? *ports_.clock : platform::ProcessClock()) {
+    SignInMessageHandler = [this](platform::Message& m) { signIn_.HandleMessage(m); };
 }
 
 TRodiZerad::~TRodiZerad() {
@@ -44,10 +48,9 @@ void TRodiZerad::EnsureNotifier() {
 }
 
 void TRodiZerad::InitAgent() {
-    CallSeq = 0;
-    DeviceOpened = false;
-    LoginState = -1;
-    LoginSeq = 0;
+    call_.CallSeq = 0;
+    deviceOpened_ = false;
+    signIn_.Reset();
     LoadAgentSettings();
     if (ports_.createTimer) {
         timer_ = ports_.createTimer();
@@ -58,35 +61,39 @@ void TRodiZerad::InitAgent() {
     EnsureNotifier();
 }
 
-void TRodiZerad::LoadAgentSettings() {
-    std::string error;
-    ::LoadAgentSettings(settings_, error);
-    LocalInfo.AreaCode = settings_.AreaCode;
-    if (!error.empty())
-        platform::ShowMessageBox(error);
-}
-
 void TRodiZerad::SetServiceAddress(const std::string& host, int port) {
     settings_.Host = host;
     settings_.Port = port;
+}
+
+void TRodiZerad::LoadAgentSettings() {
+    std::string error;
+    ::LoadAgentSettings(settings_, error);
+    localInfo_.AreaCode = settings_.AreaCode;
+    if (!error.empty())
+        platform::ShowMessageBox(error);
 }
 
 void TRodiZerad::SetWarnEnabled(bool enabled) {
     Warn().SetEnabled(enabled);
 }
 
-void TRodiZerad::FireDevEvent(int MyEvt, int iParam, const std::string& sParam) {
+void TRodiZerad::FireDevEvent(TAgentEventKind MyEvt, int iParam, const std::string& sParam) {
     if (!OnDevEvent)
         return;
+    const std::string what =
+        "OnDevEvent(" + std::to_string(EventCode(MyEvt)) + "," + std::to_string(iParam) + ")";
     try {
-        OnDevEvent(MyEvt, iParam, sParam);
+        OnDevEvent(TAgentEvent{MyEvt, iParam, sParam});
     } catch (const std::exception& e) {
-        LogError("OnDevEvent(" + std::to_string(MyEvt) + "," + std::to_string(iParam) +
-                 ") handler failed: " + e.what());
+        LogError(what + " handler failed: " + e.what());
     } catch (...) {
-        LogError("OnDevEvent(" + std::to_string(MyEvt) + "," + std::to_string(iParam) +
-                 ") handler failed");
+        LogError(what + " handler failed");
     }
+}
+
+void TRodiZerad::FireDevEvent(TDeviceStatusCode status, const std::string& text) {
+    FireDevEvent(TAgentEventKind::DeviceStatus, EventCode(status), text);
 }
 
 void TRodiZerad::ArmTimer(int ms) {
@@ -100,7 +107,7 @@ void TRodiZerad::TimerTick() {
         return;
     inTick_ = true;
     if (stateTimer_.Expire(Now()))
-        Dispatch(kInputTimeout, std::string());
+        line_.Dispatch(TLineInput::Timeout, std::string());
     RefreshCallJournal();
     if (OnStateTick)
         OnStateTick();
@@ -136,49 +143,50 @@ void TRodiZerad::StartDemo() {
     EnsureNotifier();
     if (!rules_)
         LoadDialRules();
-    Channel = 1;
+    channel_ = 1;
     StartUploadWorkers();
-    EnterState(kStateIdle);
+    line_.Enter(TLineState::Idle);
 }
 
-void TRodiZerad::SimulateEvent(int kind, const std::string& text) {
+void TRodiZerad::SimulateEvent(TSimulatedSignal kind, const std::string& text) {
     EnsureNotifier();
+    const std::string kindText = std::to_string(static_cast<int>(kind));
     std::string note;
     const std::string clean = CleanLineText(text, note);
     if (!note.empty())
-        LogWarn("SimulateEvent " + std::to_string(kind) + ": text " + note);
+        LogWarn("SimulateEvent " + kindText + ": text " + note);
     switch (kind) {
-        case 0:
+        case TSimulatedSignal::HideWarn:
             Warn().HideWarn();
             break;
-        case 1:
-            Dispatch(kInputOnHook, std::string());
+        case TSimulatedSignal::OnHook:
+            line_.Dispatch(TLineInput::OnHook, std::string());
             Warn().HideWarn();
-            DemoMode = false;
+            demoMode_ = false;
             break;
-        case 2:
-        case 4:
-            DemoMode = true;
-            Dispatch(kInputCallerId, clean);
+        case TSimulatedSignal::CallerId:
+        case TSimulatedSignal::Number:
+            demoMode_ = true;
+            line_.Dispatch(TLineInput::CallerId, clean);
             break;
-        case 3:
-            DemoMode = true;
-            Dispatch(kInputRing, std::string());
+        case TSimulatedSignal::Ring:
+            demoMode_ = true;
+            line_.Dispatch(TLineInput::Ring, std::string());
             break;
-        case 5:
-            DemoMode = true;
-            Dispatch(kInputOffHook, std::string());
+        case TSimulatedSignal::OffHook:
+            demoMode_ = true;
+            line_.Dispatch(TLineInput::OffHook, std::string());
             break;
-        case 6:
+        case TSimulatedSignal::Digit:
             if (!IsDtmfDigit(clean)) {
-                LogWarn("SimulateEvent 6: refused digit \"" + clean + "\"");
+                LogWarn("SimulateEvent " + kindText + ": refused digit \"" + clean + "\"");
                 break;
             }
-            DemoMode = true;
-            Dispatch(kInputDigit, clean);
+            demoMode_ = true;
+            line_.Dispatch(TLineInput::Digit, clean);
             break;
         default:
-            LogWarn("SimulateEvent: unknown kind " + std::to_string(kind));
+            LogWarn("SimulateEvent: unknown kind " + kindText);
             break;
     }
 }

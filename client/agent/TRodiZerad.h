@@ -11,8 +11,12 @@
 
 #include "client/agent/AgentEvents.h"
 #include "client/agent/AgentSettings.h"
+#include "client/agent/AgentSignIn.h"
 #include "client/agent/CallJournal.h"
+#include "client/agent/CallRecord.h"
 #include "client/agent/ICallNotifier.h"
+#include "client/agent/LineStateMachine.h"
+#include "client/agent/SimulatedSignal.h"
 #include "client/agent/StateTimer.h"
 #include "client/callrecords/ICallerInfoRequester.h"
 #include "client/callrecords/UploadSinks.h"
@@ -34,34 +38,12 @@ struct TAgentPorts {
     std::string programFolder;
 };
 
-class TRodiZerad {
+class TRodiZerad : private ILineSteps {
   public:
-    // Line states.
-    static constexpr int kStateWaitDevice = -1;
-    static constexpr int kStateIdle = 0;
-    static constexpr int kStateCallerIdFirst = 1;
-    static constexpr int kStateRinging = 2;
-    static constexpr int kStateOffHook = 3;
-    static constexpr int kStateDialOutside = 4;
-    static constexpr int kStateDialExtension = 5;
-    static constexpr int kStateTalking = 6;
-
-    // Inputs of the state machine: the line events of the device library and
-    // the agent's own inputs.
-    static constexpr int kInputRing = 0;
-    static constexpr int kInputCallerId = 2;
-    static constexpr int kInputOffHook = 3;
-    static constexpr int kInputOnHook = 4;
-    static constexpr int kInputDigit = 5;
-    static constexpr int kInputDeviceStatus = 32;  // handled before the states
-    static constexpr int kInputEntered = 1000;
-    static constexpr int kInputDeviceReady = 1006;
-    static constexpr int kInputTimeout = 1007;
-
-    static constexpr int kLoginSignedIn = 1000;
+    static constexpr int kLoginSignedIn = TAgentSignIn::kSignedIn;
 
     explicit TRodiZerad(TAgentPorts ports = {});
-    ~TRodiZerad();
+    ~TRodiZerad() override;
     TRodiZerad(const TRodiZerad&) = delete;
     TRodiZerad& operator=(const TRodiZerad&) = delete;
 
@@ -113,7 +95,7 @@ class TRodiZerad {
     bool IsOffHook() const;
     // The phone simulator.
     void StartDemo();
-    void SimulateEvent(int kind, const std::string& text);
+    void SimulateEvent(TSimulatedSignal kind, const std::string& text);
     // One tick of the 100 ms state timer (the platform timer calls it).
     void TimerTick();
 
@@ -140,53 +122,38 @@ class TRodiZerad {
     // Called on every state timer tick, for the sign-in's own time-out.
     std::function<void()> OnStateTick;
     // Raises an agent event; whatever the handler throws is caught and logged.
-    void FireDevEvent(int MyEvt, int iParam, const std::string& sParam);
+    void FireDevEvent(TAgentEventKind MyEvt, int iParam, const std::string& sParam);
+    void FireDevEvent(TDeviceStatusCode status, const std::string& text);
 
     // --- Settings ---
     // As LoadAgentSettings read them, with the service address the host set since.
     const TAgentSettings& Settings() const { return settings_; }
-    // The service the sign-in and the workers talk to (the login window's, or a tool's).
+
+    // --- The agent's state, read-only ---
+    const TAgentSignIn& AgentSignIn() const { return signIn_; }
+    bool IsSignedIn() const { return signIn_.IsSignedIn(); }
+    const TCallRecord& Call() const { return call_; }
+    TLineState LineState() const { return line_.State(); }
+    bool DeviceOpened() const { return deviceOpened_; }
+    bool DeviceReady() const { return deviceReady_; }
+    int Channel() const { return channel_; }
+    bool DemoMode() const { return demoMode_; }
+    bool IsRecording() const { return recording_; }
+    const TLocalInfo& LocalInfo() const { return localInfo_; }
+
+    // --- Set by the host ---
+    // The service that the sign-in, the lookups and the uploads address.
     void SetServiceAddress(const std::string& host, int port);
+    // The enterprise's nickname, sent with every call record.
+    void SetEnterpriseName(const std::string& name) { signIn_.SetEnterpriseName(name); }
+    // Counts the agent as signed in without a sign-in request (demos and tests).
+    void AssumeSignedIn() { signIn_.MarkSignedIn(); }
 
-    // --- Sign-in values, filled by the sign-in ---
-    int AgentID = 0;
-    std::string UserName;
-    std::string UserAccount;
-    std::string Organization;
-    std::string UserFullCode;
-    std::string EnterpriseName;
-    int LoginSeq = 0;
-    int LoginState = -1;  // 1000 signed in
-    platform::DateTime LoginTime;
-    bool IsSignedIn() const { return LoginState == kLoginSignedIn; }
-
-    // --- Device state ---
-    bool DeviceOpened = false;
-    bool DeviceReady = false;
-    int Channel = 0;
-
-    // --- Call record ---
-    int LineState = kStateIdle;
-    int CallSeq = 0;
-    int CallType = 0;
-    int NumberKind = 0;
-    std::string RawNumber;
-    std::string TelNo;
-    int RingCount = 0;
-    std::string Digits;
-    std::string GuidCall;
-    platform::DateTime StartTalk;
-    platform::DateTime EndTalk;
-    std::string CompanyName, ClientName, Corp, Province, City;
-    std::string urlHost, urlCaption, sNote;
-    TTelAttr TelAttr;
-    bool DemoMode = false;
-    TLocalInfo LocalInfo;
-
-    // --- Recording ---
-    std::string VocFileName;
-    std::string VocFile;
-    bool Recording = false;
+    // --- Test seam: state that tests set without a real sign-in or call ---
+    void SetIdentityForTests(const TAgentIdentity& identity) {
+        signIn_.SetIdentityForTests(identity);
+    }
+    TCallRecord& CallForTests() { return call_; }
 
     // --- For the host and tests ---
     const TStateTimer& StateTimer() const { return stateTimer_; }
@@ -196,22 +163,32 @@ class TRodiZerad {
     IVocFileSink* VocFileWorker() const { return vocFileWorker_.get(); }
     std::string ProgramFolder() const;
 
-    // Recording (also used by the state machine).
+  private:
+    // Recording (TRodiZeradRecording.cpp).
     std::string BuildVocFile();
     void StartRecord();
     void StopRecord();
-
-  private:
-    void EnterState(int state, const std::string& text = std::string());
-    void Dispatch(int input, const std::string& text);
-    void NewCallReset();
+    // The steps of the line state machine (TRodiZeradLine.cpp).
+    void WaitForDevice() override;
+    void ReportNoDevice() override;
+    void NewCallReset() override;
+    void FirstCallerId(const std::string& number) override;
+    void FirstRing() override;
+    void NextRing() override;
+    void LaterCallerId(const std::string& number) override;
+    void MissedCall() override;
+    bool Lifted() override;
+    bool IsOutsideLinePrefix(const std::string& digit) const override;
+    void DigitDialled(const std::string& digit) override;
+    void HungUp() override;
+    bool OutsideDigit(const std::string& digit) override;
+    void DialComplete() override;
+    bool ExtensionDigit(const std::string& digit) override;
+    void ExtensionComplete() override;
+    void TalkStarted() override;
+    void TalkEnded() override;
     void CallerIdReceived(const std::string& number);
     void RingReceived();
-    void MissedCall();
-    void DialComplete();
-    void ExtensionComplete();
-    void TalkStarted();
-    void TalkEnded();
     void DeviceStatusChanged(int status, const std::string& text);
     void StartCallerInfoLookup(const std::string& number);
     void StartUploadWorkers();
@@ -226,9 +203,6 @@ class TRodiZerad {
     void RecoverCalls(const TJournalledCalls& leftover);
     void RemoveHandedOverCalls();
     void ReportCallJournal(bool written, const std::string& error);
-    void HandleSignInMessage(platform::Message& msg);
-    void HandleLoginAnswer(int sequence, const std::string& answer);
-    void HandleLogoutAnswer(int sequence, const std::string& answer);
     void EnsureNotifier();
     void ArmTimer(int ms);
     void StartPlatformTimer();
@@ -238,7 +212,15 @@ class TRodiZerad {
     TAgentPorts ports_;
     TAgentSettings settings_;
     bool closed_ = false;
-    int logoutSeq_ = 0;  // no sign-out request exists, so it stays 0
+    TAgentSignIn signIn_;
+    TCallRecord call_;
+    TLineStateMachine line_{*this};
+    bool deviceOpened_ = false;
+    bool deviceReady_ = false;
+    int channel_ = 0;
+    bool demoMode_ = false;
+    bool recording_ = false;
+    TLocalInfo localInfo_;
     bool inTick_ = false;
     const platform::Clock& clock_;
     std::unique_ptr<platform::PeriodicTimer> timer_;

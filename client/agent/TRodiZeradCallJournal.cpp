@@ -45,22 +45,22 @@ std::optional<platform::DateTime> LastWritten(const std::string& path) {
 TTalkInfo TRodiZerad::CallRecord(const std::string& callerId, int talkType) const {
     const bool missed = talkType == kCallTypeMissed;
     const platform::DateTime now = Now();
-    return TTalkInfo{.EnterpriseName = EnterpriseName,
-                     .UserID = AgentID,
-                     .UserAccount = UserAccount,
-                     .UserName = UserName,
-                     .UserFullCode = UserFullCode,
+    return TTalkInfo{.EnterpriseName = signIn_.Identity().EnterpriseName,
+                     .UserID = signIn_.Identity().AgentID,
+                     .UserAccount = signIn_.Identity().UserAccount,
+                     .UserName = signIn_.Identity().UserName,
+                     .UserFullCode = signIn_.Identity().UserFullCode,
                      .CallerID = callerId,
-                     .CompanyName = CompanyName,
-                     .ClientName = ClientName,
-                     .Corp = Corp,
-                     .Province = Province,
-                     .City = City,
+                     .CompanyName = call_.CompanyName,
+                     .ClientName = call_.ClientName,
+                     .Corp = call_.Corp,
+                     .Province = call_.Province,
+                     .City = call_.City,
                      .TalkType = talkType,
-                     .tmStart = missed ? now : StartTalk,
-                     .tmEnd = missed ? now : EndTalk,
-                     .guidVocID = GuidCall,
-                     .locFile = missed ? std::string() : VocFile};
+                     .tmStart = missed ? now : call_.StartTalk,
+                     .tmEnd = missed ? now : call_.EndTalk,
+                     .guidVocID = call_.GuidCall,
+                     .locFile = missed ? std::string() : call_.VocFile};
 }
 
 void TRodiZerad::JournalCall(TCallPhase phase) {
@@ -71,19 +71,19 @@ void TRodiZerad::JournalCall(TCallPhase phase) {
     call.alive = Now();
     switch (phase) {
         case TCallPhase::Ringing:
-            call.talk = CallRecord(TelNo, kCallTypeIncoming);
+            call.talk = CallRecord(call_.TelNo, kCallTypeIncoming);
             call.talk.tmStart = call.talk.tmEnd = call.alive;
             call.talk.locFile.clear();
             break;
         case TCallPhase::Dialling:
-            call.talk = CallRecord(RawNumber, kCallTypeOutgoing);
+            call.talk = CallRecord(call_.RawNumber, kCallTypeOutgoing);
             call.talk.locFile.clear();
             break;
         case TCallPhase::Talking:
         case TCallPhase::Ended:
-            call.talk = CallRecord(RawNumber, CallType);
+            call.talk = CallRecord(call_.RawNumber, call_.CallType);
             call.talk.tmEnd = call.alive;
-            call.withRecording = !DemoMode;
+            call.withRecording = !demoMode_;
             break;
     }
     if (journalId_ == 0)

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "client/agent/DeviceLibrary.h"
+#include "client/agent/DeviceSignal.h"
 #include "client/agent/LineInput.h"
 #include "client/agent/TRodiZerad.h"
 #include "client/shell/Configuration.h"
@@ -35,9 +36,9 @@ constexpr int kMaxDeviceStatus = 899;
 }  // namespace
 
 int TRodiZerad::InitDevice() {
-    DeviceReady = false;
+    deviceReady_ = false;
     int step = 1;
-    FireDevEvent(kEvtDeviceStatus, kStatusInitStart, kTextInitStart);
+    FireDevEvent(TDeviceStatusCode::InitStart, kTextInitStart);
     bool openCalled = false;
     try {
         // A library left loaded by an earlier attempt is closed first.
@@ -51,7 +52,7 @@ int TRodiZerad::InitDevice() {
         step = 11;
         if (!loaded) {
             LogError(std::string(kTextLoadFailed) + ": " + reason);
-            FireDevEvent(kEvtDeviceStatus, kStatusLoadFailed, kTextLoadFailed);
+            FireDevEvent(TDeviceStatusCode::LoadFailed, kTextLoadFailed);
             return -2;
         }
         TDeviceFunctions& f = device_library::Functions();
@@ -85,17 +86,17 @@ int TRodiZerad::InitDevice() {
         const unsigned channels = info.channels;
         step = 21;
         if (channels == 0) {
-            FireDevEvent(kEvtDeviceStatus, kStatusNoChannel, kTextNoChannel);
+            FireDevEvent(TDeviceStatusCode::NoChannel, kTextNoChannel);
             return -1;
         }
         step = 22;
-        DeviceOpened = true;
+        deviceOpened_ = true;
         return 1;
     } catch (const std::exception& e) {
         CloseLoadedLibrary(openCalled);
         const std::string text = "Step:" + std::to_string(step) + "." + e.what();
         LogError(text);
-        FireDevEvent(kEvtDeviceStatus, kStatusInitError, text);
+        FireDevEvent(TDeviceStatusCode::InitError, text);
         return -3;
     }
 }
@@ -111,9 +112,9 @@ void TRodiZerad::LoadDialRules() {
         platform::ShowMessageBox(result.Error);
     }
     rules_ = std::move(rules);
-    LocalInfo.Province.clear();
-    LocalInfo.City.clear();
-    rules_->FindLocalInfo(LocalInfo);
+    localInfo_.Province.clear();
+    localInfo_.City.clear();
+    rules_->FindLocalInfo(localInfo_);
 }
 
 void TRodiZerad::StartUploadWorkers() {
@@ -147,7 +148,7 @@ void TRodiZerad::StartUploadWorkers() {
 }
 
 int TRodiZerad::StartLineService() {
-    if (DeviceOpened) {
+    if (deviceOpened_) {
         LogRun("设备已经初始化，不需要重新初始化");
         return 1;
     }
@@ -158,14 +159,14 @@ int TRodiZerad::StartLineService() {
     const int result = InitDevice();
     if (result < 0)
         return result;
-    Channel = 1;
+    channel_ = 1;
     StartUploadWorkers();
-    EnterState(DeviceReady ? kStateIdle : kStateWaitDevice);
+    line_.Enter(deviceReady_ ? TLineState::Idle : TLineState::WaitDevice);
     return result;
 }
 
 void TRodiZerad::SignedIn() {
-    LoginState = kLoginSignedIn;
+    signIn_.MarkSignedIn();
     StartLineService();
 }
 
@@ -199,10 +200,11 @@ void TRodiZerad::DeviceStatusChanged(int status, const std::string& text) {
         LogWarn("device status " + std::to_string(status) + " refused: out of range");
         return;
     }
-    FireDevEvent(kEvtDeviceStatus, kStatusDeviceBase + status, text);
+    FireDevEvent(TAgentEventKind::DeviceStatus, EventCode(TDeviceStatusCode::DeviceBase) + status,
+                 text);
     if (status == VD_STATUS_PLUGGED) {
-        DeviceReady = true;
-        Dispatch(kInputDeviceReady, std::string());
+        deviceReady_ = true;
+        line_.Dispatch(TLineInput::DeviceReady, std::string());
     }
 }
 
@@ -211,30 +213,22 @@ void TRodiZerad::HandleEvent(int event, int param, const std::string& text) {
     const std::string clean = CleanLineText(text, note);
     if (!note.empty())
         LogWarn("device event " + std::to_string(event) + ": text " + note);
-    switch (event) {
-        case VD_EVT_DEVICE_STATUS:
+    const TDeviceSignal signal = DeviceSignalOf(event);
+    switch (signal.kind) {
+        case TDeviceSignal::Kind::DeviceStatus:
             DeviceStatusChanged(param, clean);
             break;
-        case VD_EVT_RING:
-        case VD_EVT_CALLER_ID:
-        case VD_EVT_OFF_HOOK:
-        case VD_EVT_ON_HOOK:
-            Dispatch(event, clean);
-            break;
-        case VD_EVT_DTMF:
-            if (!IsDtmfDigit(clean)) {
-                LogWarn("device event 5: refused digit \"" + clean + "\"");
+        case TDeviceSignal::Kind::Line:
+            if (signal.input == TLineInput::Digit && !IsDtmfDigit(clean)) {
+                LogWarn("device event " + std::to_string(event) + ": refused digit \"" + clean +
+                        "\"");
                 break;
             }
-            Dispatch(event, clean);
+            line_.Dispatch(signal.input, clean);
             break;
-        case VD_EVT_IDLE:
-        case VD_EVT_VENDOR_25:
-        case VD_EVT_VENDOR_28:
-        case VD_EVT_HANGUP_STATE4:
-        case VD_EVT_VENDOR_13:
+        case TDeviceSignal::Kind::Ignored:
             break;
-        default:
+        case TDeviceSignal::Kind::Unknown:
             LogWarn("device event " + std::to_string(event) + " unknown, dropped");
             break;
     }

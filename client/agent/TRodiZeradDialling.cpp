@@ -5,8 +5,8 @@
 #include "client/shell/TxtLog.h"
 
 bool TRodiZerad::IsOffHook() const {
-    return LineState == kStateOffHook || LineState == kStateDialOutside ||
-           LineState == kStateDialExtension || LineState == kStateTalking;
+    return line_.State() == TLineState::OffHook || line_.State() == TLineState::DialOutside ||
+           line_.State() == TLineState::DialExtension || line_.State() == TLineState::Talking;
 }
 
 int TRodiZerad::SendDigits(const std::string& digits) {
@@ -24,14 +24,14 @@ int TRodiZerad::SendDigits(const std::string& digits) {
     }
     VD_SendDTMF_t send =
         device_library::IsLoaded() ? device_library::Functions().SendDTMF : nullptr;
-    if (!send && !DemoMode) {
+    if (!send && !demoMode_) {
         LogWarn("SendDigits: refused \"" + digits + "\": no device to send with");
         return -1;
     }
     int sent = 0;
     for (char c : digits) {
-        if (send && !DemoMode) {
-            const int16_t result = send(Channel, static_cast<unsigned char>(c));
+        if (send && !demoMode_) {
+            const int16_t result = send(channel_, static_cast<unsigned char>(c));
             if (result < 0) {
                 LogWarn("SendDigits: the device refused the tone " + std::string(1, c) + " (" +
                         std::to_string(result) + "), " + std::to_string(sent) + " of " +
@@ -41,7 +41,7 @@ int TRodiZerad::SendDigits(const std::string& digits) {
         }
         ++sent;
         LogMsg("SendDigits: " + std::string(1, c));
-        Dispatch(kInputDigit, std::string(1, c));
+        line_.Dispatch(TLineInput::Digit, std::string(1, c));
         if (!IsOffHook())
             break;  // a handler hung up
     }

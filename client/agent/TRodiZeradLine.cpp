@@ -25,273 +25,206 @@ std::string DateTimeText(const platform::DateTime& t) {
 
 }  // namespace
 
-void TRodiZerad::EnterState(int state, const std::string& text) {
-    LineState = state;
-    Dispatch(kInputEntered, text);
+void TRodiZerad::WaitForDevice() {
+    ArmTimer(kWaitDeviceMs);
 }
 
-void TRodiZerad::Dispatch(int input, const std::string& text) {
-    switch (LineState) {
-        case kStateWaitDevice:
-            if (input == kInputEntered) {
-                ArmTimer(kWaitDeviceMs);
-            } else if (input == kInputDeviceReady) {
-                EnterState(kStateIdle);
-            } else if (input == kInputTimeout) {
-                FireDevEvent(kEvtDeviceStatus, kStatusNoChannel, kTextWaitForBox);
-                EnterState(kStateWaitDevice);
-            }
-            break;
+void TRodiZerad::ReportNoDevice() {
+    FireDevEvent(TDeviceStatusCode::NoChannel, kTextWaitForBox);
+}
 
-        case kStateIdle:
-            if (input == kInputEntered) {
-                NewCallReset();
-            } else if (input == kInputRing) {
-                EnterState(kStateRinging);
-            } else if (input == kInputCallerId) {
-                EnterState(kStateCallerIdFirst, text);
-            } else if (input == kInputOffHook) {
-                EnterState(kStateOffHook);
-            }
-            break;
+void TRodiZerad::FirstCallerId(const std::string& number) {
+    call_.CallType = kCallTypeIncoming;
+    call_.GuidCall = platform::NewGuidString();
+    CallerIdReceived(number);
+    ArmTimer(kRingTimeoutMs);
+    JournalCall(TCallPhase::Ringing);
+}
 
-        case kStateCallerIdFirst:
-            if (input == kInputEntered) {
-                CallType = kCallTypeIncoming;
-                GuidCall = platform::NewGuidString();
-                CallerIdReceived(text);
-                ArmTimer(kRingTimeoutMs);
-                JournalCall(TCallPhase::Ringing);
-            } else if (input == kInputRing) {
-                EnterState(kStateRinging);
-            } else if (input == kInputTimeout) {
-                MissedCall();
-                EnterState(kStateIdle);
-            }
-            break;
+void TRodiZerad::FirstRing() {
+    call_.GuidCall = platform::NewGuidString();
+    call_.CallType = kCallTypeIncoming;
+    NextRing();
+}
 
-        case kStateRinging:
-            if (input == kInputEntered) {
-                GuidCall = platform::NewGuidString();
-                CallType = kCallTypeIncoming;
-                ++RingCount;
-                RingReceived();
-                JournalCall(TCallPhase::Ringing);
-            } else if (input == kInputRing) {
-                ++RingCount;
-                RingReceived();
-                JournalCall(TCallPhase::Ringing);
-            } else if (input == kInputCallerId) {
-                CallerIdReceived(text);
-                JournalCall(TCallPhase::Ringing);
-            } else if (input == kInputOffHook) {
-                EnterState(kStateTalking);
-            } else if (input == kInputOnHook || input == kInputTimeout) {
-                MissedCall();
-                EnterState(kStateIdle);
-            }
-            break;
+void TRodiZerad::NextRing() {
+    ++call_.RingCount;
+    RingReceived();
+    JournalCall(TCallPhase::Ringing);
+}
 
-        case kStateOffHook:
-            if (input == kInputEntered) {
-                GuidCall = platform::NewGuidString();
-                Digits.clear();
-                CallType = kCallTypeOutgoing;
-                JournalCall(TCallPhase::Dialling);
-                FireDevEvent(kEvtOffHook, CallType, std::string());
-                if (settings_.LineType == 0)
-                    EnterState(kStateDialOutside);
-            } else if (input == kInputDigit) {
-                if (!settings_.PrefixDTMF.empty() && !text.empty() &&
-                    text[0] == settings_.PrefixDTMF[0]) {
-                    FireDevEvent(kEvtDigit, CallType, text);
-                    EnterState(kStateDialOutside);
-                } else {
-                    EnterState(kStateDialExtension, text);
-                }
-            } else if (input == kInputOnHook) {
-                FireDevEvent(kEvtHangUp, CallType, std::string());
-                EnterState(kStateIdle);
-            }
-            break;
+void TRodiZerad::LaterCallerId(const std::string& number) {
+    CallerIdReceived(number);
+    JournalCall(TCallPhase::Ringing);
+}
 
-        case kStateDialOutside:
-            if (input == kInputDigit) {
-                FireDevEvent(kEvtDigit, CallType, text);
-                Digits += text;
-                RawNumber = Digits;
-                if (AdvanceDialledNumber(rules_.get(), Digits, TelAttr)) {
-                    DialComplete();
-                } else {
-                    ArmTimer(kDialTimeoutMs);
-                }
-            } else if (input == kInputTimeout) {
-                DialComplete();
-            } else if (input == kInputOnHook) {
-                FireDevEvent(kEvtHangUp, CallType, std::string());
-                EnterState(kStateIdle);
-            }
-            break;
+bool TRodiZerad::Lifted() {
+    call_.GuidCall = platform::NewGuidString();
+    call_.Digits.clear();
+    call_.CallType = kCallTypeOutgoing;
+    JournalCall(TCallPhase::Dialling);
+    FireDevEvent(TAgentEventKind::OffHook, call_.CallType, std::string());
+    return settings_.LineType == 0;
+}
 
-        case kStateDialExtension:
-            if (input == kInputEntered) {
-                Dispatch(kInputDigit, text);
-            } else if (input == kInputDigit) {
-                FireDevEvent(kEvtDigit, CallType, text);
-                Digits += text;
-                NumberKind = kNumberOutgoingExtension;
-                if (static_cast<long long>(Digits.size()) >= settings_.ExtNoLen)
-                    ExtensionComplete();
-            } else if (input == kInputOnHook) {
-                FireDevEvent(kEvtHangUp, CallType, std::string());
-                EnterState(kStateIdle);
-            }
-            break;
+bool TRodiZerad::IsOutsideLinePrefix(const std::string& digit) const {
+    return !settings_.PrefixDTMF.empty() && !digit.empty() && digit[0] == settings_.PrefixDTMF[0];
+}
 
-        case kStateTalking:
-            if (input == kInputEntered) {
-                stateTimer_.Disarm();
-                TalkStarted();
-            } else if (input == kInputDigit) {
-                FireDevEvent(kEvtDigit, CallType, text);
-            } else if (input == kInputOnHook) {
-                TalkEnded();
-                FireDevEvent(kEvtHangUp, CallType, std::string());
-                EnterState(kStateIdle);
-            }
-            break;
+void TRodiZerad::DigitDialled(const std::string& digit) {
+    FireDevEvent(TAgentEventKind::Digit, call_.CallType, digit);
+}
 
-        default:
-            break;
-    }
+void TRodiZerad::HungUp() {
+    FireDevEvent(TAgentEventKind::HangUp, call_.CallType, std::string());
+}
+
+bool TRodiZerad::OutsideDigit(const std::string& digit) {
+    DigitDialled(digit);
+    call_.Digits += digit;
+    call_.RawNumber = call_.Digits;
+    if (AdvanceDialledNumber(rules_.get(), call_.Digits, call_.TelAttr))
+        return true;
+    ArmTimer(kDialTimeoutMs);
+    return false;
+}
+
+bool TRodiZerad::ExtensionDigit(const std::string& digit) {
+    DigitDialled(digit);
+    call_.Digits += digit;
+    call_.NumberKind = kNumberOutgoingExtension;
+    return static_cast<long long>(call_.Digits.size()) >= settings_.ExtNoLen;
 }
 
 void TRodiZerad::NewCallReset() {
     ForgetUnfinishedCall();
-    ++CallSeq;
-    RingCount = 0;
-    RawNumber.clear();
-    TelNo.clear();
-    CompanyName.clear();
-    ClientName.clear();
-    Corp.clear();
-    Province.clear();
-    City.clear();
-    urlHost.clear();
-    urlCaption.clear();
-    sNote.clear();
-    GuidCall.clear();
-    CallType = kCallTypeNone;
-    TelAttr = NewCallTelAttr(LocalInfo, settings_.LocalTelLength);
+    ++call_.CallSeq;
+    call_.RingCount = 0;
+    call_.RawNumber.clear();
+    call_.TelNo.clear();
+    call_.CompanyName.clear();
+    call_.ClientName.clear();
+    call_.Corp.clear();
+    call_.Province.clear();
+    call_.City.clear();
+    call_.urlHost.clear();
+    call_.urlCaption.clear();
+    call_.sNote.clear();
+    call_.GuidCall.clear();
+    call_.CallType = kCallTypeNone;
+    call_.TelAttr = NewCallTelAttr(localInfo_, settings_.LocalTelLength);
     stateTimer_.Disarm();
 }
 
 void TRodiZerad::CallerIdReceived(const std::string& number) {
-    RawNumber = number;
+    call_.RawNumber = number;
     if (settings_.LineType == 1 && !settings_.PrefixCID.empty()) {
-        if (BeginsWith(RawNumber, settings_.PrefixCID)) {
-            NumberKind = kNumberOutsideCaller;
-            TelNo = RawNumber.substr(settings_.PrefixCID.size());
+        if (BeginsWith(call_.RawNumber, settings_.PrefixCID)) {
+            call_.NumberKind = kNumberOutsideCaller;
+            call_.TelNo = call_.RawNumber.substr(settings_.PrefixCID.size());
         } else {
             // An inside caller's number carries no outside-line prefix.
-            TelNo = RawNumber;
-            NumberKind = kNumberInsideCaller;
+            call_.TelNo = call_.RawNumber;
+            call_.NumberKind = kNumberInsideCaller;
         }
     } else {
-        NumberKind = kNumberOutsideCaller;
-        TelNo = RawNumber;
+        call_.NumberKind = kNumberOutsideCaller;
+        call_.TelNo = call_.RawNumber;
     }
 
-    if (NumberKind == kNumberInsideCaller) {
-        CompanyName = kInsideLine;
-        Warn().ShowIncoming(TelNo);
-        Warn().ShowCallerInfo(TelNo, kInsideLine, "", "", "", "", "", "");
-        FireDevEvent(kEvtNumber, kNumberInsideCaller, TelNo);
+    if (call_.NumberKind == kNumberInsideCaller) {
+        call_.CompanyName = kInsideLine;
+        Warn().ShowIncoming(call_.TelNo);
+        Warn().ShowCallerInfo(call_.TelNo, kInsideLine, "", "", "", "", "", "");
+        FireDevEvent(TAgentEventKind::Number, kNumberInsideCaller, call_.TelNo);
         return;
     }
 
-    ClassifyIncomingNumber(rules_.get(), LocalInfo, TelNo, TelAttr);
-    if (TelAttr.TelType == 1) {
-        CompanyName = TelAttr.ServiceName;
-        Warn().ShowCallerInfo(RawNumber, TelAttr.Province + TelAttr.City, "", TelAttr.ServiceName,
-                              "", "", "", "");
-        FireDevEvent(kEvtNumber, kNumberOutsideCaller,
-                     NumberEventText(kNumberOutsideCaller, TelNo, TelAttr));
+    ClassifyIncomingNumber(rules_.get(), localInfo_, call_.TelNo, call_.TelAttr);
+    if (call_.TelAttr.TelType == 1) {
+        call_.CompanyName = call_.TelAttr.ServiceName;
+        Warn().ShowCallerInfo(call_.RawNumber, call_.TelAttr.Province + call_.TelAttr.City, "",
+                              call_.TelAttr.ServiceName, "", "", "", "");
+        FireDevEvent(TAgentEventKind::Number, kNumberOutsideCaller,
+                     NumberEventText(kNumberOutsideCaller, call_.TelNo, call_.TelAttr));
         return;
     }
-    Warn().ShowIncoming(RawNumber);
-    FireDevEvent(kEvtNumber, kNumberOutsideCaller,
-                 NumberEventText(kNumberOutsideCaller, TelNo, TelAttr));
-    if (IsSignedIn() && !TelNo.empty())
-        StartCallerInfoLookup(TelNo);
+    Warn().ShowIncoming(call_.RawNumber);
+    FireDevEvent(TAgentEventKind::Number, kNumberOutsideCaller,
+                 NumberEventText(kNumberOutsideCaller, call_.TelNo, call_.TelAttr));
+    if (IsSignedIn() && !call_.TelNo.empty())
+        StartCallerInfoLookup(call_.TelNo);
 }
 
 void TRodiZerad::RingReceived() {
-    if (RingCount == 1) {
-        Warn().ShowRing(TelNo);
+    if (call_.RingCount == 1) {
+        Warn().ShowRing(call_.TelNo);
     } else {
-        Warn().ShowRingCount(RingCount);
+        Warn().ShowRingCount(call_.RingCount);
     }
     ArmTimer(kRingTimeoutMs);  // missed when no further ring comes in time
-    FireDevEvent(kEvtRing, RingCount, TelNo);
+    FireDevEvent(TAgentEventKind::Ring, call_.RingCount, call_.TelNo);
 }
 
 void TRodiZerad::MissedCall() {
     Warn().ShowMissed();
     if (IsSignedIn())
-        HandOverCall(CallRecord(TelNo, kCallTypeMissed), false);
-    FireDevEvent(kEvtMissed, RingCount, TelNo);
+        HandOverCall(CallRecord(call_.TelNo, kCallTypeMissed), false);
+    FireDevEvent(TAgentEventKind::Missed, call_.RingCount, call_.TelNo);
 }
 
 void TRodiZerad::DialComplete() {
-    TelNo = DialledTelNo(Digits, TelAttr);
-    NumberKind = kNumberOutgoingOutside;
-    FireDevEvent(kEvtNumber, kNumberOutgoingOutside,
-                 NumberEventText(kNumberOutgoingOutside, TelNo, TelAttr));
-    if (TelAttr.TelType == 1) {
-        CompanyName = TelAttr.ServiceName;
-        Province = TelAttr.Province;
-        City = TelAttr.City;
-        Warn().ShowCallerInfo(TelNo, Province + City, TelAttr.ServiceName, "", "", "", "", "");
-    } else if (IsSignedIn() && !TelNo.empty()) {
-        if (TelAttr.TelType == 2 && TelNo[0] != '0')
-            TelNo = settings_.AreaCode + TelNo;
-        StartCallerInfoLookup(TelNo);
+    call_.TelNo = DialledTelNo(call_.Digits, call_.TelAttr);
+    call_.NumberKind = kNumberOutgoingOutside;
+    FireDevEvent(TAgentEventKind::Number, kNumberOutgoingOutside,
+                 NumberEventText(kNumberOutgoingOutside, call_.TelNo, call_.TelAttr));
+    if (call_.TelAttr.TelType == 1) {
+        call_.CompanyName = call_.TelAttr.ServiceName;
+        call_.Province = call_.TelAttr.Province;
+        call_.City = call_.TelAttr.City;
+        Warn().ShowCallerInfo(call_.TelNo, call_.Province + call_.City, call_.TelAttr.ServiceName,
+                              "", "", "", "", "");
+    } else if (IsSignedIn() && !call_.TelNo.empty()) {
+        if (call_.TelAttr.TelType == 2 && call_.TelNo[0] != '0')
+            call_.TelNo = settings_.AreaCode + call_.TelNo;
+        StartCallerInfoLookup(call_.TelNo);
     }
-    EnterState(kStateTalking);
 }
 
 void TRodiZerad::ExtensionComplete() {
-    RawNumber = TelNo = Digits;
-    CompanyName = kInsideLine;
-    Warn().ShowCallerInfo(RawNumber, kInsideLine, "", "", "", "", "", "");
-    FireDevEvent(kEvtNumber, kNumberOutgoingExtension, TelNo);
-    EnterState(kStateTalking);
+    call_.RawNumber = call_.TelNo = call_.Digits;
+    call_.CompanyName = kInsideLine;
+    Warn().ShowCallerInfo(call_.RawNumber, kInsideLine, "", "", "", "", "", "");
+    FireDevEvent(TAgentEventKind::Number, kNumberOutgoingExtension, call_.TelNo);
 }
 
 void TRodiZerad::TalkStarted() {
-    StartTalk = Now();
+    stateTimer_.Disarm();
+    call_.StartTalk = Now();
     StartRecord();
     JournalCall(TCallPhase::Talking);
-    if (CallType == kCallTypeIncoming) {
+    if (call_.CallType == kCallTypeIncoming) {
         Warn().ShowAnswered();
     } else {
-        Warn().ShowCallingOut(RawNumber);
+        Warn().ShowCallingOut(call_.RawNumber);
     }
-    FireDevEvent(kEvtTalkStarted, CallType, RawNumber + "|" + GuidCall);
+    FireDevEvent(TAgentEventKind::TalkStarted, call_.CallType,
+                 call_.RawNumber + "|" + call_.GuidCall);
 }
 
 void TRodiZerad::TalkEnded() {
-    EndTalk = Now();
+    call_.EndTalk = Now();
     Warn().ShowHungUp();
     StopRecord();
     if (!IsSignedIn())
         return;
-    LogMsg("提交上传话单请求 UserID:" + std::to_string(AgentID) + " CallerID:" + RawNumber +
-           " CallType:" + CallTypeName(CallType) + " StartTalk:" + DateTimeText(StartTalk) +
-           " EndTalk:" + DateTimeText(EndTalk) + " GuidCall:" + GuidCall + " VocFile:" + VocFile +
-           " Company:" + CompanyName + " Name:" + ClientName + " ");
-    HandOverCall(CallRecord(RawNumber, CallType), !DemoMode);
+    LogMsg("提交上传话单请求 UserID:" + std::to_string(signIn_.Identity().AgentID) +
+           " CallerID:" + call_.RawNumber + " call_.CallType:" + CallTypeName(call_.CallType) +
+           " call_.StartTalk:" + DateTimeText(call_.StartTalk) +
+           " call_.EndTalk:" + DateTimeText(call_.EndTalk) + " call_.GuidCall:" + call_.GuidCall +
+           " call_.VocFile:" + call_.VocFile + " Company:" + call_.CompanyName +
+           " Name:" + call_.ClientName + " ");
+    HandOverCall(CallRecord(call_.RawNumber, call_.CallType), !demoMode_);
 }
 
 void TRodiZerad::StartCallerInfoLookup(const std::string& number) {
@@ -300,9 +233,9 @@ void TRodiZerad::StartCallerInfoLookup(const std::string& number) {
     TCallerInfoRequest request;
     request.Host = settings_.Host;
     request.Port = settings_.Port;
-    request.AgentID = AgentID;
+    request.AgentID = signIn_.Identity().AgentID;
     request.Number = number;
-    request.CallSeq = CallSeq;
+    request.CallSeq = call_.CallSeq;
     request.ReplyTo = Warn().MessageHandle();
     try {
         ports_.callerInfo->RequestCallerInfo(request);
@@ -312,25 +245,26 @@ void TRodiZerad::StartCallerInfoLookup(const std::string& number) {
 }
 
 void TRodiZerad::HandleCallerInfoAnswer(int callSeq, const std::string& answer) {
-    if (callSeq != CallSeq)
+    if (callSeq != call_.CallSeq)
         return;  // an earlier call's answer
-    FireDevEvent(kEvtCallerInfo, 0, answer);
-    Province.clear();
-    ClientName.clear();
-    CompanyName.clear();
-    Corp.clear();
+    FireDevEvent(TAgentEventKind::CallerInfo, 0, answer);
+    call_.Province.clear();
+    call_.ClientName.clear();
+    call_.CompanyName.clear();
+    call_.Corp.clear();
     if (!answer.empty()) {
-        Province = GetJsonText(answer, "Province");
-        City = GetJsonText(answer, "City");
-        ClientName = GetJsonText(answer, "ClientName");
-        CompanyName = GetJsonText(answer, "CompanyName");
-        Corp = GetJsonText(answer, "Corp");
-        urlHost = GetJsonField(answer, "urlHost");
-        urlCaption = GetJsonField(answer, "urlCaption");
-        sNote = GetJsonField(answer, "sNote");
+        call_.Province = GetJsonText(answer, "Province");
+        call_.City = GetJsonText(answer, "City");
+        call_.ClientName = GetJsonText(answer, "ClientName");
+        call_.CompanyName = GetJsonText(answer, "CompanyName");
+        call_.Corp = GetJsonText(answer, "Corp");
+        call_.urlHost = GetJsonField(answer, "urlHost");
+        call_.urlCaption = GetJsonField(answer, "urlCaption");
+        call_.sNote = GetJsonField(answer, "sNote");
     }
-    Warn().ShowCallerInfo(RawNumber, Province + City, ClientName, CompanyName, Corp, urlHost,
-                          urlCaption, sNote);
+    Warn().ShowCallerInfo(call_.RawNumber, call_.Province + call_.City, call_.ClientName,
+                          call_.CompanyName, call_.Corp, call_.urlHost, call_.urlCaption,
+                          call_.sNote);
     if (journalId_ != 0)
         JournalCall(journalPhase_);
 }

@@ -1,4 +1,4 @@
-// Recording of conversations: file names and folders, start, stop, submission.
+// recording_ of conversations: file names and folders, start, stop, submission.
 
 #include "client/agent/DeviceLibrary.h"
 #include "client/agent/TRodiZerad.h"
@@ -29,40 +29,41 @@ std::string TRodiZerad::BuildVocFile() {
     }
     if (!EnsureFolder(folder))
         return std::string();
-    folder = platform::JoinPath(folder, VocDayFolderName(StartTalk));
+    folder = platform::JoinPath(folder, VocDayFolderName(call_.StartTalk));
     if (!EnsureFolder(folder))
         return std::string();
-    VocFileName = ::VocFileName(GuidCall, AgentID, TelNo, StartTalk, CallType);
-    return platform::JoinPath(folder, VocFileName);
+    call_.VocFileName = ::VocFileName(call_.GuidCall, signIn_.Identity().AgentID, call_.TelNo,
+                                      call_.StartTalk, call_.CallType);
+    return platform::JoinPath(folder, call_.VocFileName);
 }
 
 void TRodiZerad::StartRecord() {
     // A conversation never carries the path of an earlier one.
-    VocFile.clear();
+    call_.VocFile.clear();
     if (!IsSignedIn())
         return;
-    VocFile = BuildVocFile();
-    if (VocFile.empty()) {
-        FireDevEvent(kEvtDeviceStatus, kStatusNoVocFileName, kTextNoVocFileName);
+    call_.VocFile = BuildVocFile();
+    if (call_.VocFile.empty()) {
+        FireDevEvent(TDeviceStatusCode::NoVocFileName, kTextNoVocFileName);
         return;
     }
-    if (DemoMode)
+    if (demoMode_)
         return;
     VD_RecordFile_t record = device_library::Functions().RecordFile;
-    const std::int16_t status = record ? record(Channel, VocFile.c_str()) : std::int16_t{-1};
+    const std::int16_t status = record ? record(channel_, call_.VocFile.c_str()) : std::int16_t{-1};
     if (status != 0) {
-        LogError(std::string(kTextRecordFailed) + ":" + VocFile);
-        FireDevEvent(kEvtDeviceStatus, kStatusRecordFailed, kTextRecordFailed);
+        LogError(std::string(kTextRecordFailed) + ":" + call_.VocFile);
+        FireDevEvent(TDeviceStatusCode::RecordFailed, kTextRecordFailed);
         return;
     }
-    FireDevEvent(kEvtRecording, 0, GuidCall + "|" + VocFileName);
-    Recording = true;
+    FireDevEvent(TAgentEventKind::Recording, 0, call_.GuidCall + "|" + call_.VocFileName);
+    recording_ = true;
 }
 
 void TRodiZerad::StopRecord() {
-    if (Recording) {
+    if (recording_) {
         if (VD_StopRecord_t stop = device_library::Functions().StopRecord)
-            stop(Channel);
+            stop(channel_);
     }
-    Recording = false;
+    recording_ = false;
 }

@@ -40,24 +40,24 @@ void CalloutPresenter::Tell(const std::string& text) {
         ports_.notice(text);
 }
 
-void CalloutPresenter::HandleAgentEvent(int MyEvt, int, const std::string&) {
-    switch (MyEvt) {
-        case kEvtOffHook:
+void CalloutPresenter::HandleAgentEvent(const TAgentEvent& event) {
+    switch (event.MyEvt) {
+        case TAgentEventKind::OffHook:
             SetHook(true);
             talking_ = false;
             lineDialled_ = false;
             if (waitSince_)
                 Lifted();
             break;
-        case kEvtTalkStarted:
+        case TAgentEventKind::TalkStarted:
             SetHook(true);
             talking_ = true;
             StopWaiting("通话已开始");
             break;
-        case kEvtHangUp:
+        case TAgentEventKind::HangUp:
             SetHook(false);
             break;
-        case kEvtDigit:
+        case TAgentEventKind::Digit:
             if (offHook_)
                 lineDialled_ = true;
             break;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/agent/AgentEvents.h"
 #include "client/callwindows/DialNumber.h"
 #include "platform/Clock.h"
 #include "platform/MessageTarget.h"
@@ -61,7 +62,7 @@ class CalloutPresenter {
 
     // Every agent event: off-hook (5) and the start of a conversation (10)
     // lift the picture's receiver, the hang-up (7) puts it back.
-    void HandleAgentEvent(int MyEvt, int iParam, const std::string& sParam);
+    void HandleAgentEvent(const TAgentEvent& event);
     void SetHook(bool offHook);
     void SetExpanded(bool expanded);
 

@@ -41,7 +41,7 @@ bool DemoPresenter::ringing() const {
 }
 
 void DemoPresenter::Ring(const std::string& number) {
-    line_.SimulateEvent(kSignalRing, std::string());
+    line_.SimulateEvent(TSimulatedSignal::Ring, std::string());
     // The number follows the ring after a pause, as on a real line.
     pendingNumber_ = number;
     numberDelay_->start(kNumberDelayMs, [this] { SendPendingNumber(); });
@@ -54,7 +54,7 @@ void DemoPresenter::SendPendingNumber() {
         return;
     const std::string number = std::move(*pendingNumber_);
     pendingNumber_.reset();
-    line_.SimulateEvent(kSignalNumber, number);
+    line_.SimulateEvent(TSimulatedSignal::Number, number);
     ringStart_ = NowMs();
     ringTimer_->start(kTickMs, [this] { RingTick(); });
     Changed();
@@ -67,7 +67,7 @@ void DemoPresenter::RingTick() {
         return;
     ringTime_ = std::to_string(elapsed / 1000);
     if (!lastRing_ || now - *lastRing_ > kRingEveryMs) {
-        line_.SimulateEvent(kSignalRing, std::string());
+        line_.SimulateEvent(TSimulatedSignal::Ring, std::string());
         lastRing_ = now;
     }
     Changed();
@@ -83,24 +83,24 @@ void DemoPresenter::StopRinging() {
 
 void DemoPresenter::Answer() {
     StopRinging();
-    line_.SimulateEvent(kSignalOffHook, std::string());
+    line_.SimulateEvent(TSimulatedSignal::OffHook, std::string());
     Changed();
 }
 
 void DemoPresenter::HangUpIncoming() {
     StopRinging();
-    line_.SimulateEvent(kSignalOnHook, std::string());
+    line_.SimulateEvent(TSimulatedSignal::OnHook, std::string());
     Changed();
 }
 
 void DemoPresenter::OffHook() {
-    line_.SimulateEvent(kSignalOffHook, std::string());
+    line_.SimulateEvent(TSimulatedSignal::OffHook, std::string());
 }
 
 void DemoPresenter::Key(const std::string& caption) {
-    line_.SimulateEvent(kSignalDigit, caption);
+    line_.SimulateEvent(TSimulatedSignal::Digit, caption);
 }
 
 void DemoPresenter::HangUpOutgoing() {
-    line_.SimulateEvent(kSignalOnHook, std::string());
+    line_.SimulateEvent(TSimulatedSignal::OnHook, std::string());
 }

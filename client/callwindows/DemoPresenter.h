@@ -14,11 +14,6 @@
 
 class DemoPresenter {
   public:
-    static constexpr int kSignalOnHook = 1;
-    static constexpr int kSignalRing = 3;
-    static constexpr int kSignalNumber = 4;
-    static constexpr int kSignalOffHook = 5;
-    static constexpr int kSignalDigit = 6;
     static constexpr int kNumberDelayMs = 550;
     static constexpr int kTickMs = 100;
     static constexpr int kRingingMs = 30000;

@@ -47,7 +47,7 @@ MainWindowPresenter::MainWindowPresenter(TMainWindowDeps deps, IMainView& view)
       clock_(deps_.clock != nullptr ? *deps_.clock : platform::ProcessClock()) {
     target_ = std::make_unique<platform::MessageTarget>(
         *deps_.loop, [this](platform::Message& msg) { HandleMessage(msg); });
-    agent_.OnDevEvent = [this](int e, int i, const std::string& s) { RodiZeradDevEvent(e, i, s); };
+    agent_.OnDevEvent = [this](const TAgentEvent& event) { RodiZeradDevEvent(event); };
     agent_.OnShowMain = [this] { ShowMainWindow(); };
     view_.SingleBrowser().OnBeforeNavigate = [this](const std::string& url) {
         return ChromBeforeBrowse(url);
@@ -68,8 +68,8 @@ MainWindowPresenter::MainWindowPresenter(TMainWindowDeps deps, IMainView& view)
     if (!skin.empty())
         view_.ApplySkin(skin);
 
-    AddEventObserver([this](int MyEvt, int iParam, const std::string& sParam) {
-        if (storage_.AgentEvent(MyEvt, iParam, sParam))
+    AddEventObserver([this](const TAgentEvent& event) {
+        if (storage_.AgentEvent(event))
             view_.SetStorageWarning(storage_.Text());
     });
     if (deps_.createTimer) {
@@ -103,7 +103,7 @@ void MainWindowPresenter::PrepareAgent(const std::string& host, int port) {
 }
 
 void MainWindowPresenter::SetEnterpriseNickName(const std::string& nickName) {
-    agent_.EnterpriseName = nickName;
+    agent_.SetEnterpriseName(nickName);
 }
 
 void MainWindowPresenter::LoginAgent(const std::string& userAccount, const std::string& password) {
@@ -215,21 +215,17 @@ void MainWindowPresenter::AppendLogLine(const std::string& line) {
 
 // --- Agent side ---
 
-void MainWindowPresenter::RodiZeradDevEvent(int MyEvt, int iParam, const std::string& sParam) {
+void MainWindowPresenter::RodiZeradDevEvent(const TAgentEvent& event) {
     if (IsClosing())
         return;
-    auto event = std::make_unique<TMyEvent>();
-    event->MyEvt = MyEvt;
-    event->iParam = iParam;
-    event->sParam = sParam;
-    platform::PostMessageTo(target_->handle(), WM_DEV_EVENT, 0, std::move(event));
+    platform::PostMessageTo(target_->handle(), WM_DEV_EVENT, 0, std::make_unique<TMyEvent>(event));
 }
 
 void MainWindowPresenter::HandleMessage(platform::Message& msg) {
     switch (msg.number) {
         case WM_DEV_EVENT:
-            if (auto* event = dynamic_cast<TMyEvent*>(msg.payload.get()))
-                HandleDevEventMessage(*event);
+            if (auto* posted = dynamic_cast<TMyEvent*>(msg.payload.get()))
+                HandleDevEventMessage(posted->event);
             break;
         case WM_SHOW_MAIN:
             ShowMainWindow();
@@ -244,16 +240,17 @@ void MainWindowPresenter::HandleMessage(platform::Message& msg) {
     }
 }
 
-void MainWindowPresenter::HandleDevEventMessage(TMyEvent& event) {
+void MainWindowPresenter::HandleDevEventMessage(const TAgentEvent& event) {
+    const std::string code = std::to_string(EventCode(event.MyEvt));
     try {
-        const std::string description = DoDevEvent(event.MyEvt, event.iParam, event.sParam);
-        AppendLogLine("<Evt:" + std::to_string(event.MyEvt) + "> " + description);
+        const std::string description = DoDevEvent(event);
+        AppendLogLine("<Evt:" + code + "> " + description);
     } catch (const std::exception& e) {
-        LogError("事件处理异常 Evt:" + std::to_string(event.MyEvt) + " " + e.what());
+        LogError("事件处理异常 Evt:" + code + " " + e.what());
     }
     for (const TDevEvent& observer : observers_) {
         try {
-            observer(event.MyEvt, event.iParam, event.sParam);
+            observer(event);
         } catch (const std::exception& e) {
             LogError(std::string("事件观察者异常 ") + e.what());
         }
@@ -261,57 +258,59 @@ void MainWindowPresenter::HandleDevEventMessage(TMyEvent& event) {
 }
 
 bool MainWindowPresenter::GateOpen() const {
-    return !(agent_.CallType == 2 && settings::kPopupCalloutForMainWindow.Read() == 0);
+    return !(agent_.Call().CallType == 2 && settings::kPopupCalloutForMainWindow.Read() == 0);
 }
 
-std::string MainWindowPresenter::DeviceStatus(int iParam, const std::string& sParam) {
-    switch (iParam) {
-        case 10:
+std::string MainWindowPresenter::DeviceStatus(TDeviceStatusCode status, const std::string& sParam) {
+    switch (status) {
+        case TDeviceStatusCode::InitStart:
             SetDeviceStatus("正在初始化设备...");
             return "正在初始化设备";
-        case 15:
+        case TDeviceStatusCode::LoadFailed:
             SetDeviceStatus("打开虚设备DLL失败");
             return "Error 15:打开虚设备DLL失败";
-        case 16:
+        case TDeviceStatusCode::NoChannel:
             SetDeviceStatus("设备初始化失败");
             return "Error 16:设备初始化失败";
-        case 17:
+        case TDeviceStatusCode::InitError:
             SetDeviceStatus("初始化设备异常");
             return "Error 17:初始化设备时，异常";
-        case 18:
+        case TDeviceStatusCode::NoVocFileName:
             return "Warning 18:录音文件名为空，错误";
-        case 19:
+        case TDeviceStatusCode::RecordFailed:
             return "Warning 19:设备启动录音失败";
-        case 100:
+        case TDeviceStatusCode::Unplugged:
             SetDeviceStatus("USB拔出告警");
             return "Error 100:USB拔出告警";
-        case 101:
+        case TDeviceStatusCode::Plugged:
             SetDeviceStatus("设备正常");
             SetAgentState(4);
             ringCounter_ = 0;
             return "OK 101:设备初始化正常";
-        case 102:
+        case TDeviceStatusCode::Closed:
             SetDeviceStatus("设备关闭");
             return "Error 102:设备关闭";
-        case 103:
-        case 104:
-            return "Error " + std::to_string(iParam) + " :设备错误或告警";
+        case TDeviceStatusCode::Failure:
+        case TDeviceStatusCode::Alarm:
+            return "Error " + std::to_string(EventCode(status)) + " :设备错误或告警";
         default:
-            return "未定义的系统消息 " + std::to_string(iParam) + "  " + sParam;
+            return "未定义的系统消息 " + std::to_string(EventCode(status)) + "  " + sParam;
     }
 }
 
-std::string MainWindowPresenter::DoDevEvent(int MyEvt, int iParam, const std::string& sParam) {
-    switch (MyEvt) {
-        case kEvtDeviceStatus:
-            return DeviceStatus(iParam, sParam);
-        case kEvtRing:
+std::string MainWindowPresenter::DoDevEvent(const TAgentEvent& event) {
+    const int iParam = event.iParam;
+    const std::string& sParam = event.sParam;
+    switch (event.MyEvt) {
+        case TAgentEventKind::DeviceStatus:
+            return DeviceStatus(event.Status(), sParam);
+        case TAgentEventKind::Ring:
             ShowDialDigits("");
             ++ringCounter_;
             callerNumber_ = sParam;
             ShowCallState(1);
             return "振铃<" + std::to_string(iParam) + "> " + sParam;
-        case kEvtNumber: {
+        case TAgentEventKind::Number: {
             static const char* const kKinds[] = {"外线来电 ", "内线来电 ", "呼出外线 ",
                                                  "呼出内线 "};
             const std::string description =
@@ -339,44 +338,44 @@ std::string MainWindowPresenter::DoDevEvent(int MyEvt, int iParam, const std::st
             view_.SetInfoLabel(callerInfo_);
             return description;
         }
-        case kEvtCallerInfo:
+        case TAgentEventKind::CallerInfo:
             ShowPhoneBookInfo(sParam);
             return "云电话本信息 " + sParam;
-        case kEvtOffHook:
+        case TAgentEventKind::OffHook:
             ringCounter_ = 0;
             ShowCallState(2);
             return "摘机准备呼出";
-        case kEvtRecording:
-            FireAppEvent(kPageEventRecord, "{\"VOCID\":\"" + TextBeforeBar(sParam) + "\"}");
+        case TAgentEventKind::Recording:
+            FireAppEvent(PageEvent::Record, "{\"VOCID\":\"" + TextBeforeBar(sParam) + "\"}");
             return "开始录音 " + sParam;
-        case kEvtHangUp:
+        case TAgentEventKind::HangUp:
             ShowDialDigits("");
             callerFlag_ = false;
             ShowCallState(4);
-            FireAppEvent(kPageEventOnhook, "");
+            FireAppEvent(PageEvent::Onhook, "");
             ringCounter_ = 0;
             return "挂机";
-        case kEvtDigit:
+        case TAgentEventKind::Digit:
             if (!sParam.empty())
                 ShowDialDigits(sParam);
             return "按键 " + sParam;
-        case kEvtMissed:
+        case TAgentEventKind::Missed:
             ShowCallState(5);
-            FireAppEvent(kPageEventUnanswer, "");
+            FireAppEvent(PageEvent::Unanswer, "");
             AddUnansweredCall(iParam, sParam);
             callerFlag_ = false;
             ringCounter_ = 0;
             return "未接来电 " + sParam + " 振铃次数:" + std::to_string(iParam);
-        case kEvtTalkStarted:
+        case TAgentEventKind::TalkStarted:
             if (iParam == 1 || iParam == 2)
-                FireAppEvent(kPageEventAnswer, "");
+                FireAppEvent(PageEvent::Answer, "");
             ShowCallState(3);
             if (iParam == 1)
                 return "接听通话:" + sParam;
             if (iParam == 2)
                 return "呼出通话:" + sParam;
             return "未定义类型通话:" + sParam;
-        case kEvtSignIn:
+        case TAgentEventKind::SignIn:
             if (listener_)
                 listener_(iParam, sParam);
             if (iParam == 3)
@@ -384,32 +383,32 @@ std::string MainWindowPresenter::DoDevEvent(int MyEvt, int iParam, const std::st
             if (iParam == 1000)
                 return "用户:" + std::to_string(iParam) + " 登录成功:1000.";
             return "用户:" + std::to_string(iParam) + " 登录失败:" + sParam;
-        case kEvtSignOut:
+        case TAgentEventKind::SignOut:
             // A text that is no number is a failure like any other.
             if (platform::StrToIntDef(sParam, -1) == 1000)
                 return "用户:" + std::to_string(iParam) + " 登出成功:1000";
             return "用户:" + std::to_string(iParam) + " 登出失败:" + sParam;
         default:
-            return "unknow-" + std::to_string(MyEvt);
+            return "unknow-" + std::to_string(EventCode(event.MyEvt));
     }
 }
 
-void MainWindowPresenter::SimulateLineSignal(int kind, const std::string& text) {
+void MainWindowPresenter::SimulateLineSignal(TSimulatedSignal kind, const std::string& text) {
     agent_.SimulateEvent(kind, text);
 }
 
 // --- Page bridge ---
 
-void MainWindowPresenter::FireAppEvent(int code, const std::string& params) {
+void MainWindowPresenter::FireAppEvent(PageEvent event, const std::string& params) {
     if (!GateOpen())
         return;
-    AppendLogLine("FireEvent " + PageEventName(code) + " " + params);
-    LogMsg("提交事件 " + PageEventName(code) + " " + params);
+    AppendLogLine("FireEvent " + PageEventName(event) + " " + params);
+    LogMsg("提交事件 " + PageEventName(event) + " " + params);
     if (!popups_) {
         LogRun("发送消息，弹屏管理尚未创建，事件被丢弃");
         return;
     }
-    popups_->FireToCurrent(code, params);
+    popups_->FireToCurrent(event, params);
 }
 
 void MainWindowPresenter::ShowWebPage(const std::string& url) {
@@ -546,10 +545,10 @@ void MainWindowPresenter::ParseCallerNumber(const std::string& text) {
         return;
     if (popups_)
         popups_->SetCurrentNumber(callerNumber_);
-    FireAppEvent(kPageEventCallerId, "{\"CALLTYPE\":" + std::to_string(numberKind_) +
-                                         ",\"TELENOTYPE\":" + std::to_string(numberType_) +
-                                         ",\"CALLERID\":\"" + callerNumber_ + "\",\"INFO\":\"" +
-                                         callerInfo_ + "\"}");
+    FireAppEvent(PageEvent::CallerId, "{\"CALLTYPE\":" + std::to_string(numberKind_) +
+                                          ",\"TELENOTYPE\":" + std::to_string(numberType_) +
+                                          ",\"CALLERID\":\"" + callerNumber_ + "\",\"INFO\":\"" +
+                                          callerInfo_ + "\"}");
 }
 
 void MainWindowPresenter::TimerTick() {

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "client/agent/AgentEvents.h"
+#include "client/agent/SimulatedSignal.h"
 #include "client/shell/IMainWindow.h"
 #include "client/shell/IShellActions.h"
 #include "client/webhost/IMainView.h"
+#include "client/webhost/PageEvent.h"
 #include "client/webhost/StorageWarning.h"
 #include "client/webhost/TCallDialogs.h"
 #include "client/webhost/WindowPlacement.h"
@@ -33,9 +35,8 @@ inline constexpr std::size_t kLogViewLines = 5000;
 
 // One agent event on its way from the agent's handler to the window's message handler.
 struct TMyEvent : platform::MessagePayload {
-    int MyEvt = 0;
-    int iParam = 0;
-    std::string sParam;
+    explicit TMyEvent(TAgentEvent e) : event(std::move(e)) {}
+    TAgentEvent event;
 };
 
 // What the composition root hands to the main window.
@@ -73,10 +74,10 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
 
     // --- Agent side ---
     // The agent's OnDevEvent: copies the event and posts it to the window.
-    void RodiZeradDevEvent(int MyEvt, int iParam, const std::string& sParam);
+    void RodiZeradDevEvent(const TAgentEvent& event);
     // The description of one event, after acting on it.
-    std::string DoDevEvent(int MyEvt, int iParam, const std::string& sParam);
-    void SimulateLineSignal(int kind, const std::string& text);
+    std::string DoDevEvent(const TAgentEvent& event);
+    void SimulateLineSignal(TSimulatedSignal kind, const std::string& text);
     platform::TargetHandle MessageHandle() const { return target_->handle(); }
 
     // --- Hooks for the call windows (wired by the program) ---
@@ -89,7 +90,7 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
     void AddEventObserver(TDevEvent observer) { observers_.push_back(std::move(observer)); }
 
     // --- Page bridge ---
-    void FireAppEvent(int code, const std::string& params);
+    void FireAppEvent(PageEvent event, const std::string& params);
     void ShowWebPage(const std::string& url);
     void ShowPopupPages();
     // Before-navigation of the main browser; true cancels.
@@ -161,8 +162,8 @@ class MainWindowPresenter : public IMainWindow, public IPopupHost {
   private:
     bool GateOpen() const;
     void HandleMessage(platform::Message& msg);
-    void HandleDevEventMessage(TMyEvent& event);
-    std::string DeviceStatus(int iParam, const std::string& sParam);
+    void HandleDevEventMessage(const TAgentEvent& event);
+    std::string DeviceStatus(TDeviceStatusCode status, const std::string& sParam);
     void SetNumberDisplay(const std::string& text);
     std::string DvsPageUrl(const char* page) const;
 

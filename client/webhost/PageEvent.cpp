@@ -6,7 +6,12 @@
 
 namespace webhost {
 
-std::string PageEventName(int code) {
+int PageEventCode(PageEvent event) {
+    return static_cast<int>(event);
+}
+
+std::string PageEventName(PageEvent event) {
+    const int code = PageEventCode(event);
     static const char* const kNames[] = {"None",   "Ring",   "CallerID", "CallInfo", "Answer",
                                          "Record", "Onhook", "Unanswer", "Offhook",  "DTMF"};
     if (code >= 0 && code <= 9)
@@ -61,9 +66,9 @@ std::string EscapeJsString(std::string_view text) {
     return out;
 }
 
-std::string FormatPageEvent(int code, int handle, std::string_view params) {
-    return "onKTAEvent(" + std::to_string(code) + "," + std::to_string(handle) + ",'" +
-           EscapeJsString(params) + "');";
+std::string FormatPageEvent(PageEvent event, int handle, std::string_view params) {
+    return "onKTAEvent(" + std::to_string(PageEventCode(event)) + "," + std::to_string(handle) +
+           ",'" + EscapeJsString(params) + "');";
 }
 
 }  // namespace webhost

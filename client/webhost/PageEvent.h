@@ -6,14 +6,25 @@
 
 namespace webhost {
 
-inline constexpr int kPageEventCallerId = 2;
-inline constexpr int kPageEventAnswer = 4;
-inline constexpr int kPageEventRecord = 5;
-inline constexpr int kPageEventOnhook = 6;
-inline constexpr int kPageEventUnanswer = 7;
+// What a call's page is told.
+enum class PageEvent {
+    None,
+    Ring,
+    CallerId,
+    CallInfo,
+    Answer,
+    Record,
+    Onhook,
+    Unanswer,
+    Offhook,
+    Dtmf,
+};
+
+// The event's code as the page receives it (0 to 9).
+int PageEventCode(PageEvent event);
 
 // "None", "Ring", "CallerID", ... for 0 to 9, "<code>" otherwise.
-std::string PageEventName(int code);
+std::string PageEventName(PageEvent event);
 
 // The text as the content of a single-quoted JavaScript string literal: backslash, quotes,
 // line breaks, U+2028, U+2029 and the other control characters are escaped, so that the page
@@ -21,6 +32,6 @@ std::string PageEventName(int code);
 std::string EscapeJsString(std::string_view text);
 
 // "onKTAEvent(code,handle,'params');" with the params escaped.
-std::string FormatPageEvent(int code, int handle, std::string_view params);
+std::string FormatPageEvent(PageEvent event, int handle, std::string_view params);
 
 }  // namespace webhost

@@ -45,18 +45,19 @@ bool TStorageWarning::Tick(const platform::DateTime& now) {
     return Update();
 }
 
-bool TStorageWarning::AgentEvent(int MyEvt, int iParam, const std::string& sParam) {
-    if (MyEvt == kEvtDeviceStatus &&
-        (iParam == kStatusNoVocFileName || iParam == kStatusRecordFailed)) {
+bool TStorageWarning::AgentEvent(const TAgentEvent& event) {
+    if (event.MyEvt == TAgentEventKind::DeviceStatus &&
+        (event.Status() == TDeviceStatusCode::NoVocFileName ||
+         event.Status() == TDeviceStatusCode::RecordFailed)) {
         if (!recordingFailing_) {
             recordingFailing_ = true;
-            platform::ShowMessageBox("录音失败(" + sParam +
+            platform::ShowMessageBox("录音失败(" + event.sParam +
                                      "),通话照常进行,话单照常上传。请检查数据目录的磁盘空间:" +
                                      (folder_.empty() ? DataFolder() : folder_));
         }
         return Update();
     }
-    if (MyEvt == kEvtRecording && recordingFailing_) {
+    if (event.MyEvt == TAgentEventKind::Recording && recordingFailing_) {
         recordingFailing_ = false;
         return Update();
     }

@@ -13,9 +13,9 @@ namespace {
 constexpr int kSyncStrategy = 0;
 constexpr const char* kRandomSuffix = "&RANDOM=123";
 
-std::string EventLine(const char* head, int id, int code, const std::string& params) {
+std::string EventLine(const char* head, int id, PageEvent event, const std::string& params) {
     return std::string(head) + " 同步策略[" + std::to_string(kSyncStrategy) +
-           "] Handle:" + std::to_string(id) + ",Event:" + std::to_string(code) +
+           "] Handle:" + std::to_string(id) + ",Event:" + std::to_string(PageEventCode(event)) +
            ",Params:" + params;
 }
 
@@ -52,16 +52,16 @@ std::string TCallDialog::Caption() const {
     std::string caption = numberKind_ > 1 ? "<" : ">";
     caption += number_;
     switch (lastEvent_) {
-        case 1:
+        case PageEvent::Ring:
             caption += " 振铃";
             break;
-        case 4:
+        case PageEvent::Answer:
             caption += " 通话";
             break;
-        case 6:
+        case PageEvent::Onhook:
             caption += " 挂机";
             break;
-        case 7:
+        case PageEvent::Unanswer:
             caption += " 未接";
             break;
         default:
@@ -100,20 +100,20 @@ void TCallDialog::Execute(const std::string& script) {
     pane_->Browser().RunScript(script);
 }
 
-void TCallDialog::SendEvent(int code, const std::string& params) {
-    lastEvent_ = code;
+void TCallDialog::SendEvent(PageEvent event, const std::string& params) {
+    lastEvent_ = event;
     UpdateCaption();
     if (!pageRequested_ && owner_.host_.IsMainWindowShowing())
         RequestPage();
     if (ready_) {
         FlushEvents();
-        LogMsg(EventLine("向APP发送事件", id_, code, params));
-        Execute(FormatPageEvent(code, id_, params));
+        LogMsg(EventLine("向APP发送事件", id_, event, params));
+        Execute(FormatPageEvent(event, id_, params));
         return;
     }
-    cache_.emplace_back(code, params);
+    cache_.emplace_back(event, params);
     owner_.host_.AppendLogView("[" + platform::FormatDateTime("hh:nn:ss", owner_.clock_.now()) +
-                               "] 缓存一个事件 Event:" + std::to_string(code) +
+                               "] 缓存一个事件 Event:" + std::to_string(PageEventCode(event)) +
                                " sParam:" + params);
 }
 
@@ -124,11 +124,11 @@ void TCallDialog::FlushEvents() {
     }
     owner_.host_.AppendLogView("延时发送 " + std::to_string(cache_.size()) + " 个缓冲事件.");
     while (!cache_.empty()) {
-        const auto [code, params] = cache_.front();
+        const auto [event, params] = cache_.front();
         cache_.pop_front();
-        const std::string call = FormatPageEvent(code, id_, params);
+        const std::string call = FormatPageEvent(event, id_, params);
         owner_.host_.AppendLogView("发送缓冲事件: " + call);
-        LogMsg(EventLine("向APP发送一个缓存的事件", id_, code, params));
+        LogMsg(EventLine("向APP发送一个缓存的事件", id_, event, params));
         Execute(call);
     }
 }
@@ -242,15 +242,16 @@ void TCallDialogs::SetCurrentNumber(const std::string& number) {
         current_->SetNumber(number);
 }
 
-void TCallDialogs::FireToCurrent(int code, const std::string& params) {
+void TCallDialogs::FireToCurrent(PageEvent event, const std::string& params) {
     if (current_ == nullptr) {
         LogRun("发送消息，会话窗口已经不存在，已被话务员关闭");
         return;
     }
     try {
-        current_->SendEvent(code, params);
+        current_->SendEvent(event, params);
     } catch (const std::exception& e) {
-        LogError("FireEvt (" + std::to_string(code) + "," + params + ") " + e.what());
+        LogError("FireEvt (" + std::to_string(PageEventCode(event)) + "," + params + ") " +
+                 e.what());
     }
 }
 

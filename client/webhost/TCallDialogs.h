@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/webhost/IPopupHost.h"
+#include "client/webhost/PageEvent.h"
 #include "client/webhost/SentinelCommand.h"
 #include "platform/Clock.h"
 
@@ -31,13 +32,13 @@ class TCallDialog {
     bool PageRequested() const { return pageRequested_; }
     int NumberKind() const { return numberKind_; }
     const std::string& Number() const { return number_; }
-    int LastEvent() const { return lastEvent_; }
+    PageEvent LastEvent() const { return lastEvent_; }
     std::size_t CachedEvents() const { return cache_.size(); }
     std::string Caption() const;
 
     void SetCall(int numberKind, const std::string& number);
     void SetNumber(const std::string& number);
-    void SendEvent(int code, const std::string& params);
+    void SendEvent(PageEvent event, const std::string& params);
     void DoLoadEnd(int id);
     void DoReady(int id);
 
@@ -54,12 +55,12 @@ class TCallDialog {
     int id_;
     int numberKind_ = 0;
     std::string number_;
-    int lastEvent_ = 0;
+    PageEvent lastEvent_ = PageEvent::None;
     bool pageRequested_ = false;
     bool ready_ = false;
     bool workEnd_ = false;
     bool failed_ = false;  // left after too many renderer crashes
-    std::deque<std::pair<int, std::string>> cache_;
+    std::deque<std::pair<PageEvent, std::string>> cache_;
     std::deque<std::int64_t> reloads_;  // times of the recent crash reloads
     std::unique_ptr<IPopupPane> pane_;
 };
@@ -72,7 +73,7 @@ class TCallDialogs {
 
     int OpenPopup(int numberKind, const std::string& number);
     void SetCurrentNumber(const std::string& number);
-    void FireToCurrent(int code, const std::string& params);
+    void FireToCurrent(PageEvent event, const std::string& params);
     TCallDialog* FindPopup(int id) const;
     void MarkWorkEnd(int id);
     void RemovePopup(int id);

@@ -71,13 +71,14 @@ class PadOnVirtualBox : public ::testing::Test {
         ports.programFolder = tmp.file("program") + "/";
         agent = std::make_unique<TRodiZerad>(std::move(ports));
         pad = std::make_unique<TfmCallout>(*agent);
-        agent->OnDevEvent = [this](int e, int i, const std::string& s) {
-            events.push_back(std::to_string(e) + "," + std::to_string(i) + "," + s);
-            pad->HandleAgentEvent(e, i, s);
+        agent->OnDevEvent = [this](const TAgentEvent& e) {
+            events.push_back(std::to_string(EventCode(e.MyEvt)) + "," + std::to_string(e.iParam) +
+                             "," + e.sParam);
+            pad->HandleAgentEvent(e);
         };
         agent->InitAgent();
         ASSERT_EQ(agent->StartLineService(), 1);
-        ASSERT_TRUE(WaitFor([this] { return agent->LineState == TRodiZerad::kStateIdle; }))
+        ASSERT_TRUE(WaitFor([this] { return agent->LineState() == TLineState::Idle; }))
             << ::testing::PrintToString(events);
         events.clear();
     }

@@ -72,8 +72,9 @@ bool SettleDataFolder(const AgentOptions& o) {
     return true;
 }
 
-void PrintEvent(int evt, int i, const std::string& s) {
-    const std::string line = FormatEventLine(evt, i, s) + "\n";
+void PrintEvent(const TAgentEvent& event) {
+    const std::string line =
+        FormatEventLine(EventCode(event.MyEvt), event.iParam, event.sParam) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
 }
@@ -121,9 +122,10 @@ int RunAgentCommand(int argc, char** argv) {
     int status = 0;
     bool answered = false;    // the sign-in's first answer arrived
     bool endOfInput = false;  // input ended while the sign-in was open
-    agent->OnDevEvent = [&](int evt, int i, const std::string& s) {
-        PrintEvent(evt, i, s);
-        if (evt == kEvtSignIn && !answered) {
+    agent->OnDevEvent = [&](const TAgentEvent& event) {
+        PrintEvent(event);
+        const int i = event.iParam;
+        if (event.MyEvt == TAgentEventKind::SignIn && !answered) {
             answered = true;
             if (i != TRodiZerad::kLoginSignedIn) {
                 std::cerr << "quorvel-cli agent: sign-in refused, State " << i << "\n";
@@ -154,7 +156,7 @@ int RunAgentCommand(int argc, char** argv) {
             std::cerr << "quorvel-cli agent: line longer than " << StdinLineReader::kMaxLineLength
                       << " bytes ignored\n";
         } else if (ParseSimCommand(m.text(), kind, text, error)) {
-            agent->SimulateEvent(kind, text);
+            agent->SimulateEvent(static_cast<TSimulatedSignal>(kind), text);
         } else if (!m.text().empty()) {
             std::cerr << "quorvel-cli agent: line ignored: " << error << "\n";
         }

@@ -42,13 +42,13 @@ TEST_P(RefusedDeviceEvent, IsLoggedAndChangesNothing) {
         ReadyAgent(h);
         for (int e : setup)
             h.Fire(e, 0, e == 2 ? "075526261234" : "");
-        const int state = h.agent->LineState;
-        const std::string guid = h.agent->GuidCall;
+        const TLineState state = h.agent->LineState();
+        const std::string guid = h.agent->Call().GuidCall;
         h.TakeEvents();
         h.Fire(c.event, c.param, c.text);
-        EXPECT_TRUE(h.TakeEvents().empty()) << "state " << state;
-        EXPECT_EQ(h.agent->LineState, state);
-        EXPECT_EQ(h.agent->GuidCall, guid);
+        EXPECT_TRUE(h.TakeEvents().empty()) << "state " << static_cast<int>(state);
+        EXPECT_EQ(h.agent->LineState(), state);
+        EXPECT_EQ(h.agent->Call().GuidCall, guid);
         EXPECT_NE(h.LogText().find(c.logged), std::string::npos) << h.LogText();
     }
 }
@@ -100,7 +100,7 @@ TEST(BadInput, VeryLongCallerNumberIsCutAndLogged) {
     const std::string huge(100000, '8');
     h.Fire(0, 1);
     h.Fire(2, 0, huge);
-    EXPECT_EQ(h.agent->RawNumber, std::string(128, '8'));
+    EXPECT_EQ(h.agent->Call().RawNumber, std::string(128, '8'));
     EXPECT_NE(h.LogText().find("device event 2: text cut from 100000 bytes to 128"),
               std::string::npos);
     h.Fire(3);
@@ -131,7 +131,7 @@ TEST(BadInput, InvalidUtf8CallerNumberIsRepairedAndLogged) {
     const auto events = h.TakeEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_TRUE(platform::IsValidUtf8(events[1]));
-    EXPECT_TRUE(platform::IsValidUtf8(h.agent->TelNo));
+    EXPECT_TRUE(platform::IsValidUtf8(h.agent->Call().TelNo));
     EXPECT_NE(h.LogText().find("device event 2: text invalid UTF-8 replaced"), std::string::npos);
 }
 
@@ -139,11 +139,11 @@ TEST(BadInput, SimulatorDigitsAndKindsAreCheckedToo) {
     AgentHarness h;
     h.Init();
     h.agent->StartDemo();
-    h.agent->SimulateEvent(5, "");
-    h.agent->SimulateEvent(6, "ab");
-    h.agent->SimulateEvent(42, "x");
-    h.agent->SimulateEvent(-3, "");
-    h.agent->SimulateEvent(6, "7");
+    h.agent->SimulateEvent(TSimulatedSignal::OffHook, "");
+    h.agent->SimulateEvent(TSimulatedSignal::Digit, "ab");
+    h.agent->SimulateEvent(static_cast<TSimulatedSignal>(42), "x");
+    h.agent->SimulateEvent(static_cast<TSimulatedSignal>(-3), "");
+    h.agent->SimulateEvent(TSimulatedSignal::Digit, "7");
     EXPECT_EQ(h.TakeEvents(), (Events{"5,2,", "8,2,7"}));
     EXPECT_NE(h.LogText().find("SimulateEvent 6: refused digit \"ab\""), std::string::npos);
     EXPECT_NE(h.LogText().find("SimulateEvent: unknown kind 42"), std::string::npos);
@@ -155,16 +155,18 @@ TEST(BadInput, CallerInformationAnswerWithShortValues) {
     h.Fire(0, 1);
     h.Fire(2, 0, "075526261234");
     // Malformed: a bare word, a missing closing quote; nothing from it is taken.
-    h.agent->HandleCallerInfoAnswer(h.agent->CallSeq, "{\"Province\":x,\"City\":\"ab,\"Corp\"}");
-    EXPECT_EQ(h.agent->Province, "");
-    EXPECT_EQ(h.agent->City, "");
+    h.agent->HandleCallerInfoAnswer(h.agent->Call().CallSeq,
+                                    "{\"Province\":x,\"City\":\"ab,\"Corp\"}");
+    EXPECT_EQ(h.agent->Call().Province, "");
+    EXPECT_EQ(h.agent->Call().City, "");
     // Members before the point where an answer breaks off still count.
-    h.agent->HandleCallerInfoAnswer(h.agent->CallSeq, "{\"Province\":\"广东\",\"City\":\"深");
-    EXPECT_EQ(h.agent->Province, "广东");
-    EXPECT_EQ(h.agent->City, "");
-    h.agent->HandleCallerInfoAnswer(h.agent->CallSeq, "\xff");
-    h.agent->HandleCallerInfoAnswer(h.agent->CallSeq, std::string(200000, '{'));
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateRinging);
+    h.agent->HandleCallerInfoAnswer(h.agent->Call().CallSeq,
+                                    "{\"Province\":\"广东\",\"City\":\"深");
+    EXPECT_EQ(h.agent->Call().Province, "广东");
+    EXPECT_EQ(h.agent->Call().City, "");
+    h.agent->HandleCallerInfoAnswer(h.agent->Call().CallSeq, "\xff");
+    h.agent->HandleCallerInfoAnswer(h.agent->Call().CallSeq, std::string(200000, '{'));
+    EXPECT_EQ(h.agent->LineState(), TLineState::Ringing);
 }
 
 struct ThrowingHandler {
@@ -183,17 +185,17 @@ TEST_P(ThrowingEventHandler, NeverStopsATransition) {
     AgentHarness h;
     ReadyAgent(h);
     int calls = 0;
-    h.agent->OnDevEvent = [&](int, int, const std::string&) {
+    h.agent->OnDevEvent = [&](const TAgentEvent&) {
         ++calls;
         GetParam().raise();
     };
     h.Fire(0, 1);
     h.Fire(2, 0, "075526261234");
     h.Fire(3);
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateTalking);
-    EXPECT_TRUE(h.agent->Recording);
+    EXPECT_EQ(h.agent->LineState(), TLineState::Talking);
+    EXPECT_TRUE(h.agent->IsRecording());
     h.Fire(4);
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateIdle);
+    EXPECT_EQ(h.agent->LineState(), TLineState::Idle);
     EXPECT_EQ(calls, 5);  // ring, number, recording, conversation, hang-up
     EXPECT_EQ(h.uploads->talkLogs.size(), 1u);
     EXPECT_NE(h.LogText().find("<ERROR> OnDevEvent(2,1) handler failed"), std::string::npos);

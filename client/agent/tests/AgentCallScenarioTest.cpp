@@ -81,7 +81,7 @@ void RunStep(AgentHarness& h, const Step& step) {
     } else if (verb == "wait") {
         h.Advance(std::stoi(arg));
     } else if (verb == "answer" || verb == "stale-answer") {
-        const int seq = h.agent->CallSeq - (verb == "stale-answer" ? 1 : 0);
+        const int seq = h.agent->Call().CallSeq - (verb == "stale-answer" ? 1 : 0);
         platform::PostTextMessage(h.agent->Notifier()->MessageHandle(), WM_TRD_CALLERINFO, seq,
                                   arg);
         h.RunMessages();
@@ -91,7 +91,7 @@ void RunStep(AgentHarness& h, const Step& step) {
         h.agent->StartDemo();
     } else if (verb == "sim") {
         const auto sp = arg.find(' ');
-        h.agent->SimulateEvent(std::stoi(arg.substr(0, sp)),
+        h.agent->SimulateEvent(static_cast<TSimulatedSignal>(std::stoi(arg.substr(0, sp))),
                                sp == std::string::npos ? "" : arg.substr(sp + 1));
     } else {
         FAIL() << "unknown step " << step.action;
@@ -109,7 +109,7 @@ TEST_P(CallScenario, RaisesTheEventsOfEveryStep) {
     if (sc.signedIn) {
         h.SignIn();
         h.Fire(32, 1, "USB 插入");
-        ASSERT_EQ(h.agent->LineState, 0);
+        ASSERT_EQ(h.agent->LineState(), TLineState::Idle);
     }
     h.TakeEvents();
     h.TakeWindowCalls();
@@ -175,7 +175,7 @@ std::vector<Scenario> Scenarios() {
              EXPECT_EQ(t.tmStart, t.tmEnd);
              EXPECT_EQ(t.locFile, "");
              EXPECT_TRUE(h.uploads->vocFiles.empty());
-             EXPECT_EQ(h.agent->LineState, 0);
+             EXPECT_EQ(h.agent->LineState(), TLineState::Idle);
          }},
         {"CallerNumberAndNoRingIsMissedWithRingCountZero",
          {},
@@ -204,7 +204,7 @@ std::vector<Scenario> Scenarios() {
          {{"ring", {"2,1,"}}, {"cid 114", {"3,0,114|1|查号台"}}},
          [](AgentHarness& h) {
              EXPECT_TRUE(h.lookups.empty());
-             EXPECT_EQ(h.agent->CompanyName, "查号台");
+             EXPECT_EQ(h.agent->Call().CompanyName, "查号台");
              const auto calls = h.TakeWindowCalls();
              EXPECT_EQ(calls.back(), "ShowCallerInfo(114|广东深圳||查号台||||)");
          }},
@@ -215,7 +215,7 @@ std::vector<Scenario> Scenarios() {
          [](AgentHarness& h) {
              ASSERT_EQ(h.lookups.size(), 1u);
              EXPECT_EQ(h.lookups[0].Number, "13912345678");
-             EXPECT_EQ(h.agent->RawNumber, "013912345678");
+             EXPECT_EQ(h.agent->Call().RawNumber, "013912345678");
          }},
         {"UnknownNumberKeepsTheLocalArea",
          {},
@@ -254,7 +254,7 @@ std::vector<Scenario> Scenarios() {
          [](AgentHarness& h) {
              ASSERT_EQ(h.lookups.size(), 1u);
              EXPECT_EQ(h.lookups[0].Number, "075526261234");  // the area code in front
-             EXPECT_EQ(h.agent->Digits, "26261234");
+             EXPECT_EQ(h.agent->Call().Digits, "26261234");
          }},
         {"ExtensionLineDialsAnExtension",
          kExtensionLine,
@@ -351,9 +351,9 @@ std::vector<Scenario> Scenarios() {
           {std::string("answer ") + kAnswer, {std::string("4,0,") + kAnswer}},
           {"ring", {"2,2,075526261234"}}},
          [](AgentHarness& h) {
-             EXPECT_EQ(h.agent->ClientName, "李四");
-             EXPECT_EQ(h.agent->CompanyName, "某公司");
-             EXPECT_EQ(h.agent->urlHost, "\"crm.example.com\"");
+             EXPECT_EQ(h.agent->Call().ClientName, "李四");
+             EXPECT_EQ(h.agent->Call().CompanyName, "某公司");
+             EXPECT_EQ(h.agent->Call().urlHost, "\"crm.example.com\"");
              const auto calls = h.TakeWindowCalls();
              EXPECT_NE(std::find(calls.begin(), calls.end(),
                                  "ShowCallerInfo(075526261234|广东深圳|李四|某公司|集团|"
@@ -388,7 +388,7 @@ std::vector<Scenario> Scenarios() {
           {"cid 075526261234", {"3,0,075526261234|2|广东深圳"}},
           {"answer ", {"4,0,"}}},
          [](AgentHarness& h) {
-             EXPECT_EQ(h.agent->Province, "");
+             EXPECT_EQ(h.agent->Call().Province, "");
              EXPECT_EQ(h.TakeWindowCalls().back(), "ShowCallerInfo(075526261234|||||||)");
          }},
         {"LateCallerInformationAnswerIsDropped",
@@ -397,7 +397,7 @@ std::vector<Scenario> Scenarios() {
          {{"cid 075526261234", {"3,0,075526261234|2|广东深圳"}},
           {"wait 6100", {"9,0,075526261234"}},
           {std::string("stale-answer ") + kAnswer, {}}},
-         [](AgentHarness& h) { EXPECT_EQ(h.agent->ClientName, ""); }},
+         [](AgentHarness& h) { EXPECT_EQ(h.agent->Call().ClientName, ""); }},
         {"UnplugDuringAConversationChangesNothingElse",
          {},
          true,
@@ -419,7 +419,7 @@ std::vector<Scenario> Scenarios() {
          [](AgentHarness& h) {
              EXPECT_TRUE(h.lookups.empty());  // not signed in
              EXPECT_TRUE(h.uploads->talkLogs.empty());
-             EXPECT_FALSE(h.agent->DemoMode);
+             EXPECT_FALSE(h.agent->DemoMode());
              EXPECT_EQ(h.TakeWindowCalls().back(), "HideWarn");
          }},
         {"SimulatedCallWhenSignedInIsLoggedButNotRecorded",

@@ -37,21 +37,23 @@ TEST_P(InitDeviceOutcome, ReportsAndLeavesTheLineAsExpected) {
         std::ofstream(h.program.path() + "/" + VD_LIBRARY_FILE_NAME) << "not a shared object";
     }
     h.Init();
-    h.agent->AgentID = 1001;
-    h.agent->LoginState = TRodiZerad::kLoginSignedIn;
+    TAgentIdentity identity;
+    identity.AgentID = 1001;
+    h.agent->SetIdentityForTests(identity);
+    h.agent->AssumeSignedIn();
     EXPECT_EQ(h.agent->StartLineService(), c.result);
     EXPECT_EQ(h.TakeEvents(), c.events);
     EXPECT_EQ(device_library::IsLoaded(), c.loadedAfter);
-    EXPECT_EQ(h.agent->DeviceOpened, c.result == 1);
+    EXPECT_EQ(h.agent->DeviceOpened(), c.result == 1);
     if (c.result == 1) {
-        EXPECT_EQ(h.agent->Channel, 1);
-        EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateWaitDevice);  // the box has not reported in
+        EXPECT_EQ(h.agent->Channel(), 1);
+        EXPECT_EQ(h.agent->LineState(), TLineState::WaitDevice);  // the box has not reported in
         EXPECT_EQ(h.uploads->callLogWorkersCreated, 1);
         EXPECT_EQ(h.uploads->vocFileWorkersCreated, 1);
     } else {
         // No workers, and the line stays idle without a device.
-        EXPECT_EQ(h.agent->Channel, 0);
-        EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateIdle);
+        EXPECT_EQ(h.agent->Channel(), 0);
+        EXPECT_EQ(h.agent->LineState(), TLineState::Idle);
         EXPECT_EQ(h.uploads->callLogWorkersCreated, 0);
         h.Advance(20000);
         EXPECT_TRUE(h.TakeEvents().empty());
@@ -115,8 +117,8 @@ TEST(DeviceSteps, WaitForTheBoxThenGoIdle) {
     EXPECT_TRUE(h.TakeEvents().empty());
     h.Fire(32, 1, "USB 插入");
     EXPECT_EQ(h.TakeEvents(), Events{"1,101,USB 插入"});
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateIdle);
-    EXPECT_TRUE(h.agent->DeviceReady);
+    EXPECT_EQ(h.agent->LineState(), TLineState::Idle);
+    EXPECT_TRUE(h.agent->DeviceReady());
     h.Advance(30000);
     EXPECT_TRUE(h.TakeEvents().empty());
 }
@@ -127,7 +129,7 @@ TEST(DeviceSteps, BoxReportedInDuringTheOpenGoesStraightToIdle) {
     h.SignIn();
     unsetenv("TESTDEV_PLUG_ON_OPEN");
     EXPECT_EQ(h.TakeEvents(), (Events{kInit, "1,101,USB 插入"}));
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateIdle);
+    EXPECT_EQ(h.agent->LineState(), TLineState::Idle);
 }
 
 TEST(DeviceSteps, RunOncePerProcess) {
@@ -152,12 +154,12 @@ TEST(DeviceStatus, EveryStatusIsPassedOnAsHundredPlusStatus) {
     h.Fire(32, 7, "");
     EXPECT_EQ(h.TakeEvents(),
               (Events{"1,100,USB 拔出", "1,103,设备故障", "1,104,设备告警", "1,107,"}));
-    EXPECT_FALSE(h.agent->DeviceReady);
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateWaitDevice);
+    EXPECT_FALSE(h.agent->DeviceReady());
+    EXPECT_EQ(h.agent->LineState(), TLineState::WaitDevice);
     h.Fire(32, 1, "USB 插入");
     h.Fire(32, 0, "USB 拔出");  // unplugging keeps the device ready
-    EXPECT_TRUE(h.agent->DeviceReady);
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateIdle);
+    EXPECT_TRUE(h.agent->DeviceReady());
+    EXPECT_EQ(h.agent->LineState(), TLineState::Idle);
 }
 
 TEST(DeviceStatus, OutOfRangeStatusIsRefusedAndLogged) {
@@ -221,7 +223,7 @@ TEST_P(BadRuleFile, IsReportedAndTheDeviceIsOpenedAnyway) {
     }
     h.SignIn();
     EXPECT_EQ(h.TakeEvents(), Events{kInit});
-    EXPECT_TRUE(h.agent->DeviceOpened);
+    EXPECT_TRUE(h.agent->DeviceOpened());
     ASSERT_NE(h.agent->Rules(), nullptr);
     EXPECT_EQ(h.agent->Rules()->IPPrefixs().size(), c.ipPrefixesKept);
     ASSERT_EQ(h.box->texts().size(), 1u);

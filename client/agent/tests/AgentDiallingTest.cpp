@@ -18,7 +18,7 @@ void ReadyLine(AgentHarness& h) {
     h.Init();
     h.SignIn();
     h.Fire(32, 1, "USB 插入");
-    ASSERT_EQ(h.agent->LineState, TRodiZerad::kStateIdle);
+    ASSERT_EQ(h.agent->LineState(), TLineState::Idle);
     h.TakeEvents();
     h.TakeWindowCalls();
 }
@@ -70,10 +70,10 @@ TEST(AgentDialling, DigitsInTwoBatchesContinueTheSameNumber) {
     ReadyLine(h);
     h.Fire(3);
     EXPECT_EQ(h.agent->SendDigits("0755"), 4);
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateDialOutside);
+    EXPECT_EQ(h.agent->LineState(), TLineState::DialOutside);
     EXPECT_EQ(h.agent->SendDigits("26261234"), 8);
-    EXPECT_EQ(h.agent->LineState, TRodiZerad::kStateTalking);
-    EXPECT_EQ(h.agent->RawNumber, "075526261234");
+    EXPECT_EQ(h.agent->LineState(), TLineState::Talking);
+    EXPECT_EQ(h.agent->Call().RawNumber, "075526261234");
     // During the conversation the tones still go out (menus of the far end).
     EXPECT_EQ(h.agent->SendDigits("1#"), 2);
     EXPECT_EQ(TonesSent(h), "0755262612341#");
@@ -104,11 +104,11 @@ TEST(AgentDialling, RefusedWithoutSendingAnything) {
         auto setStatus = reinterpret_cast<void (*)(int32_t)>(h.DevSymbol("TestDev_SetDtmfStatus"));
         ASSERT_NE(setStatus, nullptr);
         setStatus(c.deviceStatus);
-        const int state = h.agent->LineState;
+        const TLineState state = h.agent->LineState();
         EXPECT_EQ(h.agent->SendDigits(c.digits), -1);
         EXPECT_EQ(TonesSent(h), "");
         EXPECT_TRUE(h.TakeEvents().empty());
-        EXPECT_EQ(h.agent->LineState, state);
+        EXPECT_EQ(h.agent->LineState(), state);
         EXPECT_NE(h.LogText().find(c.logged), std::string::npos) << h.LogText();
     }
 }
@@ -121,7 +121,7 @@ TEST(AgentDialling, DeviceRefusingMidwayKeepsWhatWasSent) {
     EXPECT_EQ(h.agent->SendDigits("07"), 2);
     reinterpret_cast<void (*)(int32_t)>(h.DevSymbol("TestDev_SetDtmfStatus"))(-1);
     EXPECT_EQ(h.agent->SendDigits("55"), -1);
-    EXPECT_EQ(h.agent->Digits, "07");
+    EXPECT_EQ(h.agent->Call().Digits, "07");
 }
 
 TEST(AgentDialling, SimulatedLineTakesTheDigitsWithoutADevice) {
@@ -129,7 +129,7 @@ TEST(AgentDialling, SimulatedLineTakesTheDigitsWithoutADevice) {
     h.Init();
     h.agent->StartDemo();
     EXPECT_EQ(h.agent->SendDigits("1"), -1);  // on-hook
-    h.agent->SimulateEvent(5, "");
+    h.agent->SimulateEvent(TSimulatedSignal::OffHook, "");
     h.TakeEvents();
     EXPECT_EQ(h.agent->SendDigits("12"), 2);
     EXPECT_EQ(h.TakeEvents(), (std::vector<std::string>{"8,2,1", "8,2,2"}));

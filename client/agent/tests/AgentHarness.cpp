@@ -169,8 +169,9 @@ AgentHarness::AgentHarness(const std::string& devlib)
     ports.uploadWorkers = workers_.get();
     ports.programFolder = program.path() + "/";
     agent = std::make_unique<TRodiZerad>(std::move(ports));
-    agent->OnDevEvent = [this](int e, int i, const std::string& s) {
-        events_.push_back(MaskGuids(std::to_string(e) + "," + std::to_string(i) + "," + s));
+    agent->OnDevEvent = [this](const TAgentEvent& e) {
+        events_.push_back(MaskGuids(std::to_string(EventCode(e.MyEvt)) + "," +
+                                    std::to_string(e.iParam) + "," + e.sParam));
     };
 }
 
@@ -196,11 +197,12 @@ void AgentHarness::Init() {
 void AgentHarness::SignIn() {
     if (!initialised_)
         Init();
-    agent->AgentID = 1001;
-    agent->UserName = "张三";
-    agent->UserAccount = "zhangsan";
-    agent->UserFullCode = "01_0105";
-    agent->EnterpriseName = "演示企业";
+    agent->SetIdentityForTests({.AgentID = 1001,
+                                .UserName = "张三",
+                                .UserAccount = "zhangsan",
+                                .Organization = "",
+                                .UserFullCode = "01_0105",
+                                .EnterpriseName = "演示企业"});
     agent->SignedIn();
 }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "AgentHarness.h"
+#include "client/agent/DeviceSignal.h"
 #include "client/agent/NumberClassification.h"
 #include "client/agent/StateTimer.h"
 #include "client/agent/VocFileNaming.h"
 #include "client/callrecords/CallTypeName.h"
 #include "client/service/WindowMessages.h"
+#include "device/interface/VdInterface.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ TEST_P(AgentSettingsRead, FollowTheAgentsRules) {
     EXPECT_EQ(h.agent->Settings().PrefixDTMF, c.prefixDTMF);
     EXPECT_EQ(h.agent->Settings().PrefixCID, c.prefixCID);
     EXPECT_EQ(h.agent->Settings().AreaCode, c.areaCode);
-    EXPECT_EQ(h.agent->LocalInfo.AreaCode, c.areaCode);
+    EXPECT_EQ(h.agent->LocalInfo().AreaCode, c.areaCode);
     EXPECT_EQ(h.agent->Settings().LocalTelLength, c.localTelLength);
     EXPECT_EQ(h.agent->Settings().ExtNoLen, c.extNoLen);
 }
@@ -86,18 +88,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AgentSettings, ReloadChangesTheAreaCodeAtOnceButNotTheArea) {
     AgentHarness h;
     h.SignIn();
-    EXPECT_EQ(h.agent->LocalInfo.Province, "广东");
+    EXPECT_EQ(h.agent->LocalInfo().Province, "广东");
     h.Setting("AreaCode", "0571");
     h.agent->ReloadSettings();
-    EXPECT_EQ(h.agent->LocalInfo.AreaCode, "0571");
-    EXPECT_EQ(h.agent->LocalInfo.City, "深圳");
+    EXPECT_EQ(h.agent->LocalInfo().AreaCode, "0571");
+    EXPECT_EQ(h.agent->LocalInfo().City, "深圳");
     h.agent->LoadDialRules();
-    EXPECT_EQ(h.agent->LocalInfo.City, "杭州");
+    EXPECT_EQ(h.agent->LocalInfo().City, "杭州");
     h.Setting("AreaCode", "0999");  // not in the rules: no area at all
     h.agent->ReloadSettings();
     h.agent->LoadDialRules();
-    EXPECT_EQ(h.agent->LocalInfo.Province, "");
-    EXPECT_EQ(h.agent->LocalInfo.City, "");
+    EXPECT_EQ(h.agent->LocalInfo().Province, "");
+    EXPECT_EQ(h.agent->LocalInfo().City, "");
 }
 
 TEST(StateTimer, FiresOnlyAfterStrictlyMoreThanItsTime) {
@@ -136,6 +138,36 @@ TEST(StateTimer, TickOfTheAgentNeverNests) {
     h.timer->tick();
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(h.timer->interval(), 100);
+}
+
+TEST(DeviceSignal, EveryDeviceEventCodeHasItsMeaning) {
+    using Kind = TDeviceSignal::Kind;
+    const struct {
+        int vdEvent;
+        Kind kind;
+        TLineInput input;
+    } cases[] = {
+        {VD_EVT_RING, Kind::Line, TLineInput::Ring},
+        {VD_EVT_CALLER_ID, Kind::Line, TLineInput::CallerId},
+        {VD_EVT_OFF_HOOK, Kind::Line, TLineInput::OffHook},
+        {VD_EVT_ON_HOOK, Kind::Line, TLineInput::OnHook},
+        {VD_EVT_DTMF, Kind::Line, TLineInput::Digit},
+        {VD_EVT_DEVICE_STATUS, Kind::DeviceStatus, TLineInput::Ring},
+        {VD_EVT_IDLE, Kind::Ignored, TLineInput::Ring},
+        {VD_EVT_VENDOR_25, Kind::Ignored, TLineInput::Ring},
+        {VD_EVT_VENDOR_28, Kind::Ignored, TLineInput::Ring},
+        {VD_EVT_HANGUP_STATE4, Kind::Ignored, TLineInput::Ring},
+        {VD_EVT_VENDOR_13, Kind::Ignored, TLineInput::Ring},
+        {1000, Kind::Unknown, TLineInput::Ring},
+        {-1, Kind::Unknown, TLineInput::Ring},
+    };
+    for (const auto& c : cases) {
+        const TDeviceSignal signal = DeviceSignalOf(c.vdEvent);
+        EXPECT_EQ(signal.kind, c.kind) << c.vdEvent;
+        if (c.kind == Kind::Line) {
+            EXPECT_EQ(signal.input, c.input) << c.vdEvent;
+        }
+    }
 }
 
 TEST(CallTypeName, NamesEveryType) {
@@ -222,7 +254,7 @@ TEST(WorkerMessages, NotificationWindowIsCreatedOnceAndHidden) {
     EXPECT_EQ(h.TakeWindowCalls(), std::vector<std::string>{"HideWarn"});
     h.agent->SetWarnEnabled(false);
     h.agent->StartDemo();
-    h.agent->SimulateEvent(0, "");
+    h.agent->SimulateEvent(TSimulatedSignal::HideWarn, "");
     EXPECT_EQ(h.TakeWindowCalls(), (std::vector<std::string>{"SetEnabled(0)", "HideWarn"}));
 }
 

@@ -53,10 +53,10 @@ TEST_P(RecordingName, LiesInTheStartDayFolder) {
     h.Advance(5000);  // across midnight for the first case
     h.Fire(4);
     const std::string expected = h.data.path() + "/" + c.folder + "/" + c.file;
-    EXPECT_EQ(MaskGuids(h.agent->VocFile), expected);
+    EXPECT_EQ(MaskGuids(h.agent->Call().VocFile), expected);
     EXPECT_EQ(MaskGuids(LastRecordPath(h)), expected);
     EXPECT_TRUE(platform::FolderExists(h.data.path() + "/" + c.folder));
-    EXPECT_EQ(h.agent->VocFileName.front(), '{');
+    EXPECT_EQ(h.agent->Call().VocFileName.front(), '{');
 }
 
 INSTANTIATE_TEST_SUITE_P(Recording, RecordingName,
@@ -99,8 +99,8 @@ TEST(Recording, RefusedByTheDeviceIsReportedBeforeTheConversation) {
     AnsweredCall(h, "075526261234");
     EXPECT_EQ(h.TakeEvents(), (Events{"2,1,", "3,0,075526261234|2|广东深圳",
                                       "1,19,设备层启动录音失败", "10,1,075526261234|{G}"}));
-    EXPECT_FALSE(h.agent->Recording);
-    EXPECT_NE(h.LogText().find("<ERROR> 设备层启动录音失败:" + h.agent->VocFile),
+    EXPECT_FALSE(h.agent->IsRecording());
+    EXPECT_NE(h.LogText().find("<ERROR> 设备层启动录音失败:" + h.agent->Call().VocFile),
               std::string::npos);
     h.Fire(4);
     EXPECT_EQ(h.DevCount("TestDev_StopCount"), 0);  // nothing to stop
@@ -114,15 +114,15 @@ TEST(Recording, FolderThatCannotBeCreatedLeavesNoName) {
     ReadyAgent(h, {2024, 3, 15, 9, 5, 7, 0});
     AnsweredCall(h, "075526261234");  // a first call names its file
     h.Fire(4);
-    const std::string previousName = h.agent->VocFileName;
+    const std::string previousName = h.agent->Call().VocFileName;
     std::ofstream(h.data.path() + "/VocFile/20240316");  // a file where the day folder goes
     h.clock.set({2024, 3, 16, 8, 0, 0, 0});
     h.TakeEvents();
     AnsweredCall(h, "02088886666");
     EXPECT_EQ(h.TakeEvents(), (Events{"2,1,", "3,0,02088886666|2|广东广州", "1,18,录音文件名为空",
                                       "10,1,02088886666|{G}"}));
-    EXPECT_EQ(h.agent->VocFile, "");
-    EXPECT_EQ(h.agent->VocFileName, previousName);
+    EXPECT_EQ(h.agent->Call().VocFile, "");
+    EXPECT_EQ(h.agent->Call().VocFileName, previousName);
     EXPECT_EQ(h.DevCount("TestDev_RecordCount"), 1);
     EXPECT_NE(h.LogText().find("<ERROR> 创建目录失败:" + h.data.path() + "/VocFile/20240316"),
               std::string::npos);
@@ -149,10 +149,10 @@ TEST(Recording, ConversationNeverCarriesAnEarlierPath) {
     h.Init();
     h.agent->StartLineService();
     h.Fire(32, 1, "USB 插入");
-    h.agent->VocFile = "/left/over/from/an/earlier/call.mp3";
+    h.agent->CallForTests().VocFile = "/left/over/from/an/earlier/call.mp3";
     AnsweredCall(h, "075526261234");
     // Signed in during the conversation: its call log must not name the old file.
-    h.agent->LoginState = TRodiZerad::kLoginSignedIn;
+    h.agent->AssumeSignedIn();
     h.Fire(4);
     ASSERT_EQ(h.uploads->talkLogs.size(), 1u);
     EXPECT_EQ(h.uploads->talkLogs[0].locFile, "");

@@ -107,15 +107,15 @@ class SignIn : public ::testing::Test {
 
 TEST_F(SignIn, SeededAgentSignsInOnceAndTheServerGetsTheExactRequest) {
     ASSERT_EQ(Login(), 1);
-    EXPECT_EQ(h.agent->LoginSeq, 1);
-    EXPECT_EQ(h.agent->UserFullCode, "01_0105_010502");
+    EXPECT_EQ(h.agent->AgentSignIn().LoginSeq(), 1);
+    EXPECT_EQ(h.agent->AgentSignIn().Identity().UserFullCode, "01_0105_010502");
     const auto events = AwaitEvents();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0].rfind("11,1000,{\"State\":1000,\"GUID\":\"", 0), 0u) << events[0];
     // The device steps followed: the test library's status events.
     EXPECT_TRUE(h.agent->IsSignedIn());
-    EXPECT_TRUE(h.agent->DeviceOpened);
-    EXPECT_EQ(h.agent->Channel, 1);
+    EXPECT_TRUE(h.agent->DeviceOpened());
+    EXPECT_EQ(h.agent->Channel(), 1);
     EXPECT_EQ(h.uploads->callLogWorkersCreated, 1);
     EXPECT_EQ(h.uploads->vocFileWorkersCreated, 1);
 
@@ -137,7 +137,7 @@ TEST_F(SignIn, SeededAgentSignsInOnceAndTheServerGetsTheExactRequest) {
 
     // Signed in for the rest of the process: a second try is refused, no request.
     EXPECT_EQ(Login(), 0);
-    EXPECT_EQ(h.agent->LoginSeq, 1);
+    EXPECT_EQ(h.agent->AgentSignIn().LoginSeq(), 1);
     EXPECT_NE(h.LogText().find("<ERROR> SetLoginEx 工号:8001 已经登录，状态：1000, 不要重复登录"),
               std::string::npos);
     EXPECT_EQ(ApiTargets().size(), 1u);
@@ -162,8 +162,8 @@ TEST_F(SignIn, RefusedOrUnansweredSignInDoesNotBlockTheNextTry) {
     auto events = AwaitEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].rfind("11,1004,", 0), 0u) << events[0];
-    EXPECT_EQ(h.agent->LoginState, -1);
-    EXPECT_FALSE(h.agent->DeviceOpened);
+    EXPECT_EQ(h.agent->AgentSignIn().LoginState(), -1);
+    EXPECT_FALSE(h.agent->DeviceOpened());
 
     // Unanswered: the connection is dropped; the worker only logs.
     service.faults().add(DropRequests("/api.aspx", 1));
@@ -171,11 +171,11 @@ TEST_F(SignIn, RefusedOrUnansweredSignInDoesNotBlockTheNextTry) {
     ASSERT_TRUE(AwaitLog("<ERROR> 登录操作异常<-1>:"));
     h.Advance(181000);  // well past any sign-in time-out
     EXPECT_EQ(h.TakeEvents(), std::vector<std::string>{});
-    EXPECT_EQ(h.agent->LoginState, -1);
+    EXPECT_EQ(h.agent->AgentSignIn().LoginState(), -1);
 
     // The next try goes out at once and succeeds.
     ASSERT_EQ(Login(), 1);
-    EXPECT_EQ(h.agent->LoginSeq, 3);
+    EXPECT_EQ(h.agent->AgentSignIn().LoginSeq(), 3);
     events = AwaitEvents();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0].rfind("11,1000,", 0), 0u) << events[0];
@@ -186,10 +186,10 @@ TEST_F(SignIn, RefusedOrUnansweredSignInDoesNotBlockTheNextTry) {
 TEST_F(SignIn, BadArgumentsAreRefusedAndTheFieldsStay) {
     EXPECT_EQ(Login("1234", 0), 0);
     EXPECT_EQ(Login("", 8001), 0);
-    EXPECT_EQ(h.agent->LoginSeq, 0);
-    EXPECT_EQ(h.agent->AgentID, 8001);
-    EXPECT_EQ(h.agent->UserName, "张三");
-    EXPECT_EQ(h.agent->UserFullCode, "01_0105_010502");
+    EXPECT_EQ(h.agent->AgentSignIn().LoginSeq(), 0);
+    EXPECT_EQ(h.agent->AgentSignIn().Identity().AgentID, 8001);
+    EXPECT_EQ(h.agent->AgentSignIn().Identity().UserName, "张三");
+    EXPECT_EQ(h.agent->AgentSignIn().Identity().UserFullCode, "01_0105_010502");
     const std::string log = h.LogText();
     const std::string line = "<ERROR> SetLogin 错误：工号或密码格式不对";
     const auto first = log.find(line);
@@ -210,7 +210,7 @@ class SignInAnswers : public SignIn {
 TEST_F(SignInAnswers, OnlyTheAnswerToTheLatestRequestCounts) {
     ASSERT_EQ(Login(), 1);
     ASSERT_EQ(Login(), 1);
-    EXPECT_EQ(h.agent->LoginSeq, 2);
+    EXPECT_EQ(h.agent->AgentSignIn().LoginSeq(), 2);
     Post(WM_TRD_LOGIN, 1, R"({"State":1000,"GUID":"g-one"})");
     EXPECT_EQ(h.TakeEvents(), std::vector<std::string>{});
     EXPECT_EQ(SignInGuid(), "\"g-one\"");
@@ -245,7 +245,7 @@ TEST_F(SignInAnswers, AnswersWithoutStateOrWithoutBlock) {
     platform::PostMessageTo(h.agent->Notifier()->MessageHandle(), WM_TRD_LOGIN, 1);
     h.RunMessages();
     EXPECT_EQ(h.TakeEvents(), std::vector<std::string>{});
-    EXPECT_EQ(h.agent->LoginState, -1);
+    EXPECT_EQ(h.agent->AgentSignIn().LoginState(), -1);
     ASSERT_EQ(Login(), 1);  // still free to try again
 }
 
@@ -259,8 +259,8 @@ TEST_F(SignInAnswers, SignOutAnswerEndsTheSignIn) {
               std::string::npos);
     Post(WM_TRD_LOGOUT, 0, R"({"State":1000})");
     EXPECT_EQ(h.TakeEvents(), std::vector<std::string>{"12,8001,1000"});
-    EXPECT_EQ(h.agent->LoginState, 0);
-    EXPECT_EQ(h.agent->AgentID, -1);
+    EXPECT_EQ(h.agent->AgentSignIn().LoginState(), 0);
+    EXPECT_EQ(h.agent->AgentSignIn().Identity().AgentID, -1);
     EXPECT_EQ(SignInGuid(), "");
     EXPECT_EQ(Login(), 1);
 }
@@ -280,7 +280,7 @@ TEST_F(SignInWithoutDevice, SignedInWithoutDeviceAndNotTriedAgain) {
     EXPECT_EQ(events[1], "1,10,准备初始化设备");
     EXPECT_EQ(events[2], "1,15,装载虚设备Dll失败");
     EXPECT_TRUE(h.agent->IsSignedIn());
-    EXPECT_FALSE(h.agent->DeviceOpened);
+    EXPECT_FALSE(h.agent->DeviceOpened());
     EXPECT_EQ(h.uploads->callLogWorkersCreated, 0);
     EXPECT_EQ(Login(), 0);
     EXPECT_EQ(h.TakeEvents(), std::vector<std::string>{});

@@ -36,7 +36,7 @@ struct PadFixture : ::testing::Test {
     }
     // The agent lifts the receiver for a call out; what it starts runs.
     void Lift() {
-        pad.HandleAgentEvent(5, 2, "");
+        pad.HandleAgentEvent({TAgentEventKind::OffHook, 2, ""});
         loop.processPending();
     }
 
@@ -160,7 +160,7 @@ TEST_F(PadFixture, EachDigitReachesTheLineOnceWhateverTheOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
-        pad.HandleAgentEvent(7, 2, "");
+        pad.HandleAgentEvent({TAgentEventKind::HangUp, 2, ""});
         pad.Clear();
         line.clear();
         for (const char* p = c.steps; *p; ++p) {
@@ -178,7 +178,7 @@ TEST_F(PadFixture, EachDigitReachesTheLineOnceWhateverTheOrder) {
                     Lift();
                     break;
                 case 'H':
-                    pad.HandleAgentEvent(7, 2, "");
+                    pad.HandleAgentEvent({TAgentEventKind::HangUp, 2, ""});
                     break;
                 default:
                     pad.TypeKey(*p);
@@ -189,7 +189,7 @@ TEST_F(PadFixture, EachDigitReachesTheLineOnceWhateverTheOrder) {
         EXPECT_EQ(pad.sentLength(), c.sentLength);
     }
     // A drop into the field cannot change what went out.
-    pad.HandleAgentEvent(7, 2, "");
+    pad.HandleAgentEvent({TAgentEventKind::HangUp, 2, ""});
     pad.Clear();
     Lift();
     pad.TypeKey('7');
@@ -230,14 +230,14 @@ TEST_F(PadFixture, AHandedOverNumberWaitsSixtySecondsForTheLift) {
     timers.Advance(59000, 1000);
     EXPECT_TRUE(sent.empty());
     // The lift dials once the agent has finished it.
-    pad.HandleAgentEvent(5, 2, "");
+    pad.HandleAgentEvent({TAgentEventKind::OffHook, 2, ""});
     EXPECT_TRUE(sent.empty());
     loop.processPending();
     EXPECT_EQ(sent, std::vector<std::string>{"13800138000"});
     EXPECT_FALSE(pad.waitingForLift());
     pad.Dial();  // nothing is left to send
-    pad.HandleAgentEvent(10, 2, "13800138000|{G}");
-    pad.HandleAgentEvent(7, 2, "");
+    pad.HandleAgentEvent({TAgentEventKind::TalkStarted, 2, "13800138000|{G}"});
+    pad.HandleAgentEvent({TAgentEventKind::HangUp, 2, ""});
     EXPECT_EQ(line, "13800138000");
 
     // After 60 s the number stays but is not dialled by itself.
@@ -260,12 +260,12 @@ TEST_F(PadFixture, AHandedOverNumberNeverGoesIntoACallInProgress) {
     EXPECT_EQ(line, "01062345678");
     // A conversation, or digits dialled on the telephone, keep the line busy.
     pad.DialHandedOver("10086");
-    pad.HandleAgentEvent(7, 2, "");
-    pad.HandleAgentEvent(10, 1, "13912345678|{G}");
+    pad.HandleAgentEvent({TAgentEventKind::HangUp, 2, ""});
+    pad.HandleAgentEvent({TAgentEventKind::TalkStarted, 1, "13912345678|{G}"});
     pad.DialHandedOver("10086");
-    pad.HandleAgentEvent(7, 1, "");
+    pad.HandleAgentEvent({TAgentEventKind::HangUp, 1, ""});
     Lift();
-    pad.HandleAgentEvent(8, 2, "1");
+    pad.HandleAgentEvent({TAgentEventKind::Digit, 2, "1"});
     pad.DialHandedOver("10086");
     EXPECT_EQ(line, "01062345678");
     ASSERT_EQ(notices.size(), 3u);
@@ -274,10 +274,10 @@ TEST_F(PadFixture, AHandedOverNumberNeverGoesIntoACallInProgress) {
     EXPECT_EQ(pad.number(), "01062345678");
 
     // A call answered while a number waits ends the wait.
-    pad.HandleAgentEvent(7, 2, "");
+    pad.HandleAgentEvent({TAgentEventKind::HangUp, 2, ""});
     pad.DialHandedOver("10086");
-    pad.HandleAgentEvent(10, 1, "13912345678|{G}");
-    pad.HandleAgentEvent(7, 1, "");
+    pad.HandleAgentEvent({TAgentEventKind::TalkStarted, 1, "13912345678|{G}"});
+    pad.HandleAgentEvent({TAgentEventKind::HangUp, 1, ""});
     Lift();
     EXPECT_EQ(line, "01062345678");
     EXPECT_FALSE(pad.waitingForLift());
@@ -288,7 +288,7 @@ TEST_F(PadFixture, BehindAnExchangeAnOutsideNumberGetsTheOutsideLineDigit) {
     Lift();
     pad.DialHandedOver("+86 138 0013 8000");
     EXPECT_EQ(pad.number(), "913800138000");
-    pad.HandleAgentEvent(7, 2, "");
+    pad.HandleAgentEvent({TAgentEventKind::HangUp, 2, ""});
     Lift();
     pad.DialHandedOver("801");  // an extension
     EXPECT_EQ(line, "913800138000801");
@@ -302,10 +302,10 @@ TEST_F(PadFixture, DialOnHookDialsWhenTheReceiverIsLifted) {
     Lift();
     EXPECT_EQ(line, "12");
     // A pad destroyed before the lift's dialling runs sends nothing.
-    pad.HandleAgentEvent(7, 2, "");
+    pad.HandleAgentEvent({TAgentEventKind::HangUp, 2, ""});
     pad.Dial();
-    pad.HandleAgentEvent(5, 2, "");
-    pad.HandleAgentEvent(7, 2, "");  // hung up before the dialling ran
+    pad.HandleAgentEvent({TAgentEventKind::OffHook, 2, ""});
+    pad.HandleAgentEvent({TAgentEventKind::HangUp, 2, ""});  // hung up before the dialling ran
     loop.processPending();
     EXPECT_EQ(line, "12");
 }
@@ -324,22 +324,27 @@ TEST_F(PadFixture, CreatedFoldedAndOnHook) {
 
 TEST_F(PadFixture, HookFollowsTheAgentEvents) {
     struct Step {
-        int evt;
+        TAgentEventKind evt;
         bool offHook;
     } steps[] = {
-        {2, false},                                                 // ring
-        {3, false},                                                 // number
-        {10, true},                                                 // an answered incoming call
-        {8, true},                                                  // digit
-        {7, false},                                                 // hang-up
-        {5, true},                                                  // off-hook for an outgoing call
-        {8, true},  {3, true}, {10, true}, {7, false}, {9, false},  // missed
-        {1, false},                                                 // device status
-        {5, true},  {1, true},  // unplugging does not end the call
+        {TAgentEventKind::Ring, false},        // ring
+        {TAgentEventKind::Number, false},      // number
+        {TAgentEventKind::TalkStarted, true},  // an answered incoming call
+        {TAgentEventKind::Digit, true},        // digit
+        {TAgentEventKind::HangUp, false},      // hang-up
+        {TAgentEventKind::OffHook, true},      // off-hook for an outgoing call
+        {TAgentEventKind::Digit, true},
+        {TAgentEventKind::Number, true},
+        {TAgentEventKind::TalkStarted, true},
+        {TAgentEventKind::HangUp, false},
+        {TAgentEventKind::Missed, false},        // missed
+        {TAgentEventKind::DeviceStatus, false},  // device status
+        {TAgentEventKind::OffHook, true},
+        {TAgentEventKind::DeviceStatus, true},  // unplugging does not end the call
     };
     for (const Step& s : steps) {
-        pad.HandleAgentEvent(s.evt, 0, "");
-        EXPECT_EQ(pad.offHook(), s.offHook) << "after event " << s.evt;
+        pad.HandleAgentEvent({s.evt, 0, ""});
+        EXPECT_EQ(pad.offHook(), s.offHook) << "after event " << EventCode(s.evt);
         EXPECT_EQ(pad.hintVisible(), !s.offHook);
     }
 }
@@ -363,7 +368,7 @@ TEST_F(PadFixture, OnHookKeysOnlyEditAndDialIsRefusedWithTheHint) {
 TEST_F(PadFixture, OffHookKeysSendAtOnceAndDialSendsTheField) {
     pad.Paste("(0755) 2626-1234");
     EXPECT_EQ(pad.number(), "075526261234");
-    pad.HandleAgentEvent(5, 2, "");
+    pad.HandleAgentEvent({TAgentEventKind::OffHook, 2, ""});
     pad.Dial();
     EXPECT_EQ(sent, (std::vector<std::string>{"075526261234"}));
     pad.Clear();  // what went out stays
@@ -375,7 +380,7 @@ TEST_F(PadFixture, OffHookKeysSendAtOnceAndDialSendsTheField) {
 }
 
 TEST_F(PadFixture, BadNumbersAreRefusedWithAMessage) {
-    pad.HandleAgentEvent(5, 2, "");
+    pad.HandleAgentEvent({TAgentEventKind::OffHook, 2, ""});
     pad.SetNumber("0755abc");
     pad.Dial();
     EXPECT_TRUE(sent.empty());
@@ -399,13 +404,13 @@ TEST_F(PadFixture, BadNumbersAreRefusedWithAMessage) {
 }
 
 TEST_F(PadFixture, ManyKeysFillTheFieldUpToItsLength) {
-    pad.HandleAgentEvent(10, 1, "");
+    pad.HandleAgentEvent({TAgentEventKind::TalkStarted, 1, ""});
     for (int i = 0; i < 100; ++i)
         pad.PressKey(i % 12 + 1);
     EXPECT_EQ(sent.size(), 100u);  // every tone goes out
     EXPECT_EQ(pad.number().size(), CalloutPresenter::kMaxNumberLength);
     EXPECT_EQ(line.substr(line.size() - 64), pad.number()) << "the field keeps the latest keys";
-    pad.HandleAgentEvent(7, 1, "");
+    pad.HandleAgentEvent({TAgentEventKind::HangUp, 1, ""});
     pad.Clear();
     pad.Paste(std::string(200, '7'));
     EXPECT_EQ(pad.number(), std::string(CalloutPresenter::kMaxNumberLength, '7'));

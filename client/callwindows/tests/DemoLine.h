@@ -27,8 +27,9 @@ class DemoLine {
         ports.notifiers = &factory;
         ports.programFolder = program.folder();
         agent = std::make_unique<TRodiZerad>(std::move(ports));
-        agent->OnDevEvent = [this](int e, int i, const std::string& s) {
-            events.push_back(std::to_string(e) + "," + std::to_string(i) + "," + s);
+        agent->OnDevEvent = [this](const TAgentEvent& e) {
+            events.push_back(std::to_string(EventCode(e.MyEvt)) + "," + std::to_string(e.iParam) +
+                             "," + e.sParam);
             times.push_back(clock.now().toMsecs() - start);
         };
         agent->InitAgent();

@@ -32,7 +32,7 @@ struct DemoFixture : ::testing::Test {
 TEST_F(DemoFixture, RingGivesTheNumberAfterAPauseThenRingsEveryFiveSecondsUntilMissed) {
     demo.Start("1001");
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(line.agent->LineState, TRodiZerad::kStateIdle);
+    EXPECT_EQ(line.agent->LineState(), TLineState::Idle);
     line.Take();
     line.start = line.clock.now().toMsecs();
 
@@ -68,7 +68,7 @@ TEST_F(DemoFixture, RingGivesTheNumberAfterAPauseThenRingsEveryFiveSecondsUntilM
     ASSERT_EQ(line.events.back(), "9,7,075526261234");
     EXPECT_NEAR(line.times.back() - lastRing, 6000, 150);
     EXPECT_EQ(line.Warn().texts().state, "未接");
-    EXPECT_EQ(line.agent->LineState, TRodiZerad::kStateIdle);
+    EXPECT_EQ(line.agent->LineState(), TLineState::Idle);
 }
 
 TEST_F(DemoFixture, AnswerAfterTheRingingEndedStartsAnOutgoingCall) {
@@ -80,7 +80,7 @@ TEST_F(DemoFixture, AnswerAfterTheRingingEndedStartsAnOutgoingCall) {
     demo.Answer();
     EXPECT_EQ(demo.ringTime(), "00");
     EXPECT_EQ(line.Take(), (std::vector<std::string>{"5,2,"}));
-    EXPECT_EQ(line.agent->CallType, 2);
+    EXPECT_EQ(line.agent->Call().CallType, 2);
     demo.HangUpIncoming();
     EXPECT_EQ(line.Take(), (std::vector<std::string>{"7,2,"}));
 }
@@ -99,7 +99,7 @@ TEST_F(DemoFixture, AnswerWhileRingingTalksAndHangUpEnds) {
     demo.HangUpIncoming();
     EXPECT_EQ(line.events.back(), "7,1,");
     EXPECT_EQ(line.Warn().texts().state, "挂机");
-    EXPECT_FALSE(line.agent->DemoMode);
+    EXPECT_FALSE(line.agent->DemoMode());
 }
 
 TEST_F(DemoFixture, AnswerDuringThePauseDropsTheNumberThatWasStillToCome) {
@@ -111,7 +111,7 @@ TEST_F(DemoFixture, AnswerDuringThePauseDropsTheNumberThatWasStillToCome) {
     EXPECT_FALSE(demo.numberPending());
     for (const auto& e : line.events)
         EXPECT_FALSE(e.starts_with("3,")) << e;
-    EXPECT_EQ(line.agent->LineState, TRodiZerad::kStateTalking);
+    EXPECT_EQ(line.agent->LineState(), TLineState::Talking);
 }
 
 TEST_F(DemoFixture, EmptyNumberGivesAMissedCallWithoutANumber) {
@@ -131,7 +131,7 @@ TEST_F(DemoFixture, HangUpWhileIdleOnlyHidesTheNotificationWindow) {
         incoming ? demo.HangUpIncoming() : demo.HangUpOutgoing();
         EXPECT_TRUE(line.events.empty());
         EXPECT_FALSE(line.Warn().visible());
-        EXPECT_EQ(line.agent->LineState, TRodiZerad::kStateIdle);
+        EXPECT_EQ(line.agent->LineState(), TLineState::Idle);
     }
 }
 

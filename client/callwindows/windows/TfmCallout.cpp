@@ -57,8 +57,8 @@ CalloutPresenter::Ports PadPorts(TRodiZerad& agent, platform::MessageLoop& loop)
         return TDialLine{line.PrefixDTMF, static_cast<std::size_t>(std::max(line.ExtNoLen, 0))};
     };
     ports.lineInUse = [&agent] {
-        return agent.LineState == TRodiZerad::kStateTalking ||
-               agent.LineState == TRodiZerad::kStateDialExtension || !agent.Digits.empty();
+        return agent.LineState() == TLineState::Talking ||
+               agent.LineState() == TLineState::DialExtension || !agent.Call().Digits.empty();
     };
     return ports;
 }
@@ -175,8 +175,8 @@ void TfmCallout::DialHandedOver(const std::string& number) {
     ShowPad();
 }
 
-void TfmCallout::HandleAgentEvent(int MyEvt, int iParam, const std::string& sParam) {
-    presenter_.HandleAgentEvent(MyEvt, iParam, sParam);
+void TfmCallout::HandleAgentEvent(const TAgentEvent& event) {
+    presenter_.HandleAgentEvent(event);
 }
 
 void TfmCallout::Render() {

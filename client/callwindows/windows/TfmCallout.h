@@ -21,7 +21,7 @@ class TfmCallout : public QWidget {
     // Shows the pad in front, folded or unfolded as the user left it.
     void ShowPad();
     // Every agent event, forwarded by the main window.
-    void HandleAgentEvent(int MyEvt, int iParam, const std::string& sParam);
+    void HandleAgentEvent(const TAgentEvent& event);
     void SetHook(bool offHook) { presenter_.SetHook(offHook); }
     void SetExpanded(bool expanded) { presenter_.SetExpanded(expanded); }
     // A number from a tel: link or the desktop (see CalloutPresenter::DialHandedOver).

@@ -33,7 +33,7 @@ void TCallWindows::OpenPhoneSimulator(const webhost::TSimulatorAnchor& anchor) {
     simulator_->raise();
 }
 
-void TCallWindows::HandleAgentEvent(int MyEvt, int iParam, const std::string& sParam) {
+void TCallWindows::HandleAgentEvent(const TAgentEvent& event) {
     if (pad_)
-        pad_->HandleAgentEvent(MyEvt, iParam, sParam);
+        pad_->HandleAgentEvent(event);
 }

@@ -26,7 +26,7 @@ class TCallWindows {
     // "电话模拟器": beside the main window, within the screen.
     void OpenPhoneSimulator(const webhost::TSimulatorAnchor& anchor);
     // Every agent event, after the main window handled it.
-    void HandleAgentEvent(int MyEvt, int iParam, const std::string& sParam);
+    void HandleAgentEvent(const TAgentEvent& event);
 
   private:
     TfmCallout& Pad();

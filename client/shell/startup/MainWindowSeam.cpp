@@ -46,7 +46,7 @@ TMainWindow CreateMainWindow(TRodiZerad& agent, IShellActions& shell, platform::
         calls->OpenPhoneSimulator(anchor);
     };
     presenter.AddEventObserver(
-        [calls](int evt, int i, const std::string& s) { calls->HandleAgentEvent(evt, i, s); });
+        [calls](const TAgentEvent& event) { calls->HandleAgentEvent(event); });
     result.window = &presenter;
     result.widget = result.container.get();
     return result;

@@ -134,7 +134,7 @@ int Latency(int calls, const std::string& dataFolder) {
         gotAnswer = false;
         const std::string number = "138" + std::to_string(10000000 + i);
         const auto start = std::chrono::steady_clock::now();
-        session.Agent().FireDevEvent(3, 0, number);
+        session.Agent().FireDevEvent(TAgentEventKind::Number, 0, number);
         if (!WaitUntil([&] { return gotAnswer && popups.FindPopup(11)->WorkEnd(); }, 10000)) {
             std::fprintf(stderr, "call %d: no answer from the page\n", i);
             for (const std::string& line : session.Window().Presenter().LogView())
@@ -173,7 +173,7 @@ int Memory(const std::string& dataFolder) {
     // Ten calls whose work never ends.
     // The first call reuses the initial pop-up, each later one opens a tab of its own.
     for (int i = 0; i < 10; ++i) {
-        session.Agent().FireDevEvent(3, 0, "1390000000" + std::to_string(i));
+        session.Agent().FireDevEvent(TAgentEventKind::Number, 0, "1390000000" + std::to_string(i));
         if (!session.WaitReady(11 + i)) {
             std::fprintf(stderr, "pop-up %d never became ready\n", 11 + i);
             return 1;

@@ -38,9 +38,9 @@ TEST_F(CallDialogsTest, EventsBeforeReadyAreHeldAndDeliveredInOrder) {
     EXPECT_EQ(id, 11);
     ASSERT_EQ(Browser(id).loads, std::vector<std::string>{kUrl + "&RANDOM=123"});
 
-    dialogs_.FireToCurrent(2, R"({"CALLERID":"13800138000"})");
-    dialogs_.FireToCurrent(4, "");
-    dialogs_.FireToCurrent(5, R"({"VOCID":"{V}"})");
+    dialogs_.FireToCurrent(PageEvent::CallerId, R"({"CALLERID":"13800138000"})");
+    dialogs_.FireToCurrent(PageEvent::Answer, "");
+    dialogs_.FireToCurrent(PageEvent::Record, R"({"VOCID":"{V}"})");
     EXPECT_TRUE(Browser(id).scripts.empty());
     EXPECT_EQ(host_.logView.back(), "[09:30:12] 缓存一个事件 Event:5 sParam:{\"VOCID\":\"{V}\"}");
 
@@ -57,7 +57,7 @@ TEST_F(CallDialogsTest, EventsBeforeReadyAreHeldAndDeliveredInOrder) {
     EXPECT_EQ(host_.logView[host_.logView.size() - 4], "延时发送 3 个缓冲事件.");
     EXPECT_EQ(host_.logView.back(), "发送缓冲事件: " + delivered[2]);
 
-    dialogs_.FireToCurrent(6, "");
+    dialogs_.FireToCurrent(PageEvent::Onhook, "");
     EXPECT_EQ(host_.logView.back(), "无缓冲的事件");
     EXPECT_EQ(Browser(id).scripts.back(), "onKTAEvent(6,11,'');");
     EXPECT_EQ(host_.Pane(id).caption, ">13800138000 挂机");
@@ -65,13 +65,14 @@ TEST_F(CallDialogsTest, EventsBeforeReadyAreHeldAndDeliveredInOrder) {
 
 TEST_F(CallDialogsTest, CaptionsFollowTheNumberKindAndTheLastEvent) {
     const struct {
-        int kind, event;
+        int kind;
+        PageEvent event;
         const char* caption;
-    } cases[] = {{0, 4, ">555 通话"},
-                 {1, 1, ">555 振铃"},
-                 {2, 6, "<555 挂机"},
-                 {3, 7, "<555 未接"},
-                 {0, 5, ">555"}};
+    } cases[] = {{0, PageEvent::Answer, ">555 通话"},
+                 {1, PageEvent::Ring, ">555 振铃"},
+                 {2, PageEvent::Onhook, "<555 挂机"},
+                 {3, PageEvent::Unanswer, "<555 未接"},
+                 {0, PageEvent::Record, ">555"}};
     for (const auto& c : cases) {
         const int id = dialogs_.OpenPopup(c.kind, "555");
         dialogs_.FireToCurrent(c.event, "");
@@ -91,7 +92,7 @@ TEST_F(CallDialogsTest, TheOnlyFinishedPopupIsKeptAndReusedWithItsId) {
     EXPECT_FALSE(dialogs_.FindPopup(id)->WorkEnd());
     EXPECT_EQ(host_.Pane(id).caption, ">13900001111");
     EXPECT_EQ(Browser(id).loads.size(), 1u) << "a reused pop-up keeps its page";
-    dialogs_.FireToCurrent(2, "x");
+    dialogs_.FireToCurrent(PageEvent::CallerId, "x");
     EXPECT_EQ(Browser(id).scripts.back(), "onKTAEvent(2,11,'x');") << "and its readiness";
 }
 
@@ -107,7 +108,7 @@ TEST_F(CallDialogsTest, WithTwoPopupsWorkEndClosesThatOneAndIdsAreNeverReused) {
     EXPECT_EQ(dialogs_.OpenPopup(0, "3"), 13);
     EXPECT_TRUE(Browser(13).Navigate(WorkEnd(13)));
     EXPECT_EQ(dialogs_.Current(), nullptr) << "the current pop-up closed";
-    dialogs_.FireToCurrent(4, "");  // logged and dropped
+    dialogs_.FireToCurrent(PageEvent::Answer, "");  // logged and dropped
     EXPECT_TRUE(Browser(second).scripts.empty());
 }
 
@@ -146,7 +147,7 @@ TEST_F(CallDialogsTest, TheLastTabRefusesToCloseAndAClosedCurrentTabDropsEvents)
     EXPECT_TRUE(dialogs_.CloseTab(b));
     EXPECT_FALSE(host_.Pane(b).open);
     EXPECT_EQ(dialogs_.Current(), nullptr);
-    dialogs_.FireToCurrent(6, "");
+    dialogs_.FireToCurrent(PageEvent::Onhook, "");
     EXPECT_TRUE(host_.Pane(a).browser->scripts.empty());
     EXPECT_EQ(dialogs_.FindPopup(a)->CachedEvents(), 0u) << "dropped, not cached";
 }
@@ -155,12 +156,12 @@ TEST_F(CallDialogsTest, APageIsRequestedOnlyOnceTheMainWindowShows) {
     host_.showing = false;
     const int id = dialogs_.OpenPopup(0, "1");
     EXPECT_TRUE(Browser(id).loads.empty());
-    dialogs_.FireToCurrent(2, "a");
+    dialogs_.FireToCurrent(PageEvent::CallerId, "a");
     EXPECT_TRUE(Browser(id).loads.empty());
     host_.showing = true;
-    dialogs_.FireToCurrent(4, "");
+    dialogs_.FireToCurrent(PageEvent::Answer, "");
     EXPECT_EQ(Browser(id).loads.size(), 1u);
-    dialogs_.FireToCurrent(6, "");
+    dialogs_.FireToCurrent(PageEvent::Onhook, "");
     EXPECT_EQ(Browser(id).loads.size(), 1u);
     Browser(id).Navigate(kReady);
     EXPECT_EQ(Browser(id).scripts.size(), 3u);
@@ -169,13 +170,13 @@ TEST_F(CallDialogsTest, APageIsRequestedOnlyOnceTheMainWindowShows) {
 TEST_F(CallDialogsTest, ACrashedPageIsReloadedAndHoldsEventsUntilReadyAgain) {
     const int id = dialogs_.OpenPopup(0, "1");
     Browser(id).Navigate(kReady);
-    dialogs_.FireToCurrent(2, "a");
+    dialogs_.FireToCurrent(PageEvent::CallerId, "a");
     ASSERT_EQ(Browser(id).scripts.size(), 1u);
 
     Browser(id).KillRenderer();
     EXPECT_EQ(Browser(id).loads.size(), 2u);
     EXPECT_FALSE(dialogs_.FindPopup(id)->Ready());
-    dialogs_.FireToCurrent(4, "");
+    dialogs_.FireToCurrent(PageEvent::Answer, "");
     EXPECT_EQ(Browser(id).scripts.size(), 1u);
     Browser(id).Navigate(kReady);
     EXPECT_EQ(Browser(id).scripts.back(), "onKTAEvent(4,11,'');");
@@ -187,7 +188,7 @@ TEST_F(CallDialogsTest, ACrashedPageIsReloadedAndHoldsEventsUntilReadyAgain) {
     Browser(id).KillRenderer();
     EXPECT_EQ(Browser(id).loads.size(), 4u);
     EXPECT_FALSE(host_.Pane(id).failure.empty());
-    dialogs_.FireToCurrent(6, "");  // still held, the call goes on
+    dialogs_.FireToCurrent(PageEvent::Onhook, "");  // still held, the call goes on
     EXPECT_EQ(dialogs_.FindPopup(id)->CachedEvents(), 1u);
 }
 
@@ -205,11 +206,11 @@ TEST_F(CallDialogsTest, APageThatNavigatesAwayHoldsEventsUntilTheNextPageIsReady
     const int id = dialogs_.OpenPopup(0, "1");
     EXPECT_FALSE(Browser(id).Navigate(kUrl + "&RANDOM=123"));  // its own load
     Browser(id).Navigate(kReady);
-    dialogs_.FireToCurrent(2, "a");
+    dialogs_.FireToCurrent(PageEvent::CallerId, "a");
     EXPECT_FALSE(Browser(id).Navigate("http://127.0.0.1:8081/elsewhere.aspx"));
     EXPECT_FALSE(dialogs_.FindPopup(id)->Ready());
     EXPECT_EQ(host_.logView.back().rfind("会话页面转到新地址", 0), 0u);
-    dialogs_.FireToCurrent(6, "");
+    dialogs_.FireToCurrent(PageEvent::Onhook, "");
     EXPECT_EQ(Browser(id).scripts.size(), 1u);
     Browser(id).Navigate(kReady);
     EXPECT_EQ(Browser(id).scripts.back(), "onKTAEvent(6,11,'');");
@@ -219,7 +220,7 @@ TEST_F(CallDialogsTest, ANeverReadyPageKeepsItsEventsAndTheManagerFreesThem) {
     auto dialogs = std::make_unique<TCallDialogs>(host_, clock_, kUrl);
     const int id = dialogs->OpenPopup(0, "1");
     for (int i = 0; i < 500; ++i)
-        dialogs->FireToCurrent(2, std::string(100, 'x'));
+        dialogs->FireToCurrent(PageEvent::CallerId, std::string(100, 'x'));
     EXPECT_EQ(dialogs->FindPopup(id)->CachedEvents(), 500u);
     dialogs.reset();
     EXPECT_FALSE(host_.Pane(id).open);

@@ -103,7 +103,7 @@ class MainWindowPresenterTest : public ::testing::Test {
 
     // The agent counts as signed in already, so that no sign-in request goes out.
     void SignIn() {
-        agent_.LoginState = TRodiZerad::kLoginSignedIn;
+        agent_.AssumeSignedIn();
         presenter_->LoginAgent("agent1", "1234");
         presenter_->PrepareAppMenus();
         presenter_->PreparePopups();
@@ -112,8 +112,8 @@ class MainWindowPresenterTest : public ::testing::Test {
     }
 
     // Raises an agent event and handles the posted message.
-    void Event(int evt, int iParam, const std::string& sParam) {
-        agent_.OnDevEvent(evt, iParam, sParam);
+    void Event(TAgentEventKind evt, int iParam, const std::string& sParam) {
+        agent_.OnDevEvent({evt, iParam, sParam});
         loop_.processPending();
     }
     const std::string& LastLine() const { return presenter_->LogView().back(); }
@@ -138,31 +138,33 @@ class MainWindowPresenterTest : public ::testing::Test {
 
 TEST_F(MainWindowPresenterTest, EveryEventGetsItsLogViewLine) {
     const struct {
-        int evt, iParam;
+        TAgentEventKind evt;
+        int iParam;
         std::string sParam, line;
     } cases[] = {
-        {2, 1, "13800138000", "<Evt:2> 振铃<1> 13800138000"},
-        {3, 0, "138|2|深圳", "<Evt:3> 外线来电 138|2|深圳"},
-        {3, 1, "8001", "<Evt:3> 内线来电 8001"},
-        {3, 2, "139", "<Evt:3> 呼出外线 139"},
-        {3, 3, "802", "<Evt:3> 呼出内线 802"},
-        {3, 7, "1", "<Evt:3> 未定义的话务类型:7 1"},
-        {4, 0, R"({"Province":"广东"})", R"(<Evt:4> 云电话本信息 {"Province":"广东"})"},
-        {5, 2, "", "<Evt:5> 摘机准备呼出"},
-        {6, 0, "{G}|/v.mp3", "<Evt:6> 开始录音 {G}|/v.mp3"},
-        {7, 1, "", "<Evt:7> 挂机"},
-        {8, 2, "5", "<Evt:8> 按键 5"},
-        {9, 3, "138", "<Evt:9> 未接来电 138 振铃次数:3"},
-        {10, 1, "138|{G}", "<Evt:10> 接听通话:138|{G}"},
-        {10, 2, "139|{G}", "<Evt:10> 呼出通话:139|{G}"},
-        {10, 0, "x", "<Evt:10> 未定义类型通话:x"},
-        {11, 3, "", "<Evt:11> 用户:3 登录超时失败:3"},
-        {11, 1000, "{}", "<Evt:11> 用户:1000 登录成功:1000."},
-        {11, 1004, "密码错误", "<Evt:11> 用户:1004 登录失败:密码错误"},
-        {12, 8001, "1000", "<Evt:12> 用户:8001 登出成功:1000"},
-        {12, 8001, "1004", "<Evt:12> 用户:8001 登出失败:1004"},
-        {12, 8001, "abc", "<Evt:12> 用户:8001 登出失败:abc"},
-        {99, 0, "", "<Evt:99> unknow-99"},
+        {TAgentEventKind::Ring, 1, "13800138000", "<Evt:2> 振铃<1> 13800138000"},
+        {TAgentEventKind::Number, 0, "138|2|深圳", "<Evt:3> 外线来电 138|2|深圳"},
+        {TAgentEventKind::Number, 1, "8001", "<Evt:3> 内线来电 8001"},
+        {TAgentEventKind::Number, 2, "139", "<Evt:3> 呼出外线 139"},
+        {TAgentEventKind::Number, 3, "802", "<Evt:3> 呼出内线 802"},
+        {TAgentEventKind::Number, 7, "1", "<Evt:3> 未定义的话务类型:7 1"},
+        {TAgentEventKind::CallerInfo, 0, R"({"Province":"广东"})",
+         R"(<Evt:4> 云电话本信息 {"Province":"广东"})"},
+        {TAgentEventKind::OffHook, 2, "", "<Evt:5> 摘机准备呼出"},
+        {TAgentEventKind::Recording, 0, "{G}|/v.mp3", "<Evt:6> 开始录音 {G}|/v.mp3"},
+        {TAgentEventKind::HangUp, 1, "", "<Evt:7> 挂机"},
+        {TAgentEventKind::Digit, 2, "5", "<Evt:8> 按键 5"},
+        {TAgentEventKind::Missed, 3, "138", "<Evt:9> 未接来电 138 振铃次数:3"},
+        {TAgentEventKind::TalkStarted, 1, "138|{G}", "<Evt:10> 接听通话:138|{G}"},
+        {TAgentEventKind::TalkStarted, 2, "139|{G}", "<Evt:10> 呼出通话:139|{G}"},
+        {TAgentEventKind::TalkStarted, 0, "x", "<Evt:10> 未定义类型通话:x"},
+        {TAgentEventKind::SignIn, 3, "", "<Evt:11> 用户:3 登录超时失败:3"},
+        {TAgentEventKind::SignIn, 1000, "{}", "<Evt:11> 用户:1000 登录成功:1000."},
+        {TAgentEventKind::SignIn, 1004, "密码错误", "<Evt:11> 用户:1004 登录失败:密码错误"},
+        {TAgentEventKind::SignOut, 8001, "1000", "<Evt:12> 用户:8001 登出成功:1000"},
+        {TAgentEventKind::SignOut, 8001, "1004", "<Evt:12> 用户:8001 登出失败:1004"},
+        {TAgentEventKind::SignOut, 8001, "abc", "<Evt:12> 用户:8001 登出失败:abc"},
+        {static_cast<TAgentEventKind>(99), 0, "", "<Evt:99> unknow-99"},
     };
     for (const auto& c : cases) {
         Event(c.evt, c.iParam, c.sParam);
@@ -189,7 +191,7 @@ TEST_F(MainWindowPresenterTest, DeviceStatusRowsSetTheirTextsAndPanel) {
         {101, "<Evt:1> OK 101:设备初始化正常", "设备正常"},
     };
     for (const auto& c : cases) {
-        Event(1, c.iParam, c.iParam == 55 ? "xyz" : "");
+        Event(TAgentEventKind::DeviceStatus, c.iParam, c.iParam == 55 ? "xyz" : "");
         EXPECT_EQ(LastLine(), c.line);
         EXPECT_EQ(view_.deviceStatus, c.panel) << c.iParam;
     }
@@ -202,13 +204,13 @@ TEST_F(MainWindowPresenterTest, AnIncomingCallReusesTheInitialPopupAndFiresPageE
     EXPECT_EQ(presenter_->LogView()[presenter_->LogView().size() - 1], "-Init Create Shell -");
     PageReady(11);
 
-    Event(2, 1, "");
+    Event(TAgentEventKind::Ring, 1, "");
     EXPECT_EQ(view_.light, LightRow(1));
-    Event(3, 0, "13800138000|2|广东深圳");
-    Event(4, 0, R"({"Province":"广东","City":"深圳","Corp":"移动"})");
-    Event(10, 1, "13800138000|{G}");
-    Event(6, 0, "{G}|/x.mp3");
-    Event(7, 1, "");
+    Event(TAgentEventKind::Number, 0, "13800138000|2|广东深圳");
+    Event(TAgentEventKind::CallerInfo, 0, R"({"Province":"广东","City":"深圳","Corp":"移动"})");
+    Event(TAgentEventKind::TalkStarted, 1, "13800138000|{G}");
+    Event(TAgentEventKind::Recording, 0, "{G}|/x.mp3");
+    Event(TAgentEventKind::HangUp, 1, "");
 
     EXPECT_EQ(presenter_->Popups()->Count(), 1u);
     const std::vector<std::string> scripts = {
@@ -236,15 +238,15 @@ TEST_F(MainWindowPresenterTest, AnIncomingCallReusesTheInitialPopupAndFiresPageE
 TEST_F(MainWindowPresenterTest, AnOutgoingCallWithPopupCalloutOffMakesNoPopupAndNoPageEvent) {
     SignIn();
     PageReady(11);
-    agent_.CallType = 2;
-    Event(5, 2, "");
+    agent_.CallForTests().CallType = 2;
+    Event(TAgentEventKind::OffHook, 2, "");
     for (const char* digit : {"1", "3", "9"})
-        Event(8, 2, digit);
+        Event(TAgentEventKind::Digit, 2, digit);
     EXPECT_EQ(view_.number, "139") << "the number display shows the dialled digits";
-    Event(3, 2, "139");
-    Event(10, 2, "139|{G}");
-    Event(6, 0, "{G}|x");
-    Event(7, 2, "");
+    Event(TAgentEventKind::Number, 2, "139");
+    Event(TAgentEventKind::TalkStarted, 2, "139|{G}");
+    Event(TAgentEventKind::Recording, 0, "{G}|x");
+    Event(TAgentEventKind::HangUp, 2, "");
     EXPECT_TRUE(Pane(11).browser->scripts.empty());
     EXPECT_TRUE(Pane(11).caption == ">---");
     for (const std::string& line : presenter_->LogView())
@@ -253,24 +255,24 @@ TEST_F(MainWindowPresenterTest, AnOutgoingCallWithPopupCalloutOffMakesNoPopupAnd
 
     // The gate is read afresh: with PopupCallout 1 the same call pops up.
     IniWriteInteger(kSectionBizAgent, "PopupCallout", 1);
-    Event(3, 2, "139");
+    Event(TAgentEventKind::Number, 2, "139");
     EXPECT_EQ(Pane(11).caption, "<139");
     EXPECT_EQ(Pane(11).browser->scripts.size(), 1u);
 }
 
 TEST_F(MainWindowPresenterTest, DialledDigitsWaitWhileACallerNumberIsShown) {
-    Event(3, 0, "138");
-    Event(8, 0, "5");
+    Event(TAgentEventKind::Number, 0, "138");
+    Event(TAgentEventKind::Digit, 0, "5");
     EXPECT_EQ(view_.number, "138");
-    Event(7, 0, "");
-    Event(8, 0, "5");
+    Event(TAgentEventKind::HangUp, 0, "");
+    Event(TAgentEventKind::Digit, 0, "5");
     EXPECT_EQ(view_.number, "1385") << "after hang-up digits are appended again";
-    Event(2, 1, "");
+    Event(TAgentEventKind::Ring, 1, "");
     EXPECT_EQ(view_.number, "");
 }
 
 TEST_F(MainWindowPresenterTest, TheStateLightAndItsTimerFollowTheCall) {
-    Event(2, 1, "138");
+    Event(TAgentEventKind::Ring, 1, "138");
     EXPECT_EQ(view_.light, LightRow(1));
     EXPECT_TRUE(view_.light->blinks);
     EXPECT_EQ(view_.light->off, (TRgb{207, 196, 48}));
@@ -278,14 +280,14 @@ TEST_F(MainWindowPresenterTest, TheStateLightAndItsTimerFollowTheCall) {
     const platform::DateTime ringStart = presenter_->StateStart();
 
     clock_.advance(4000);
-    Event(2, 2, "13800138000");
+    Event(TAgentEventKind::Ring, 2, "13800138000");
     EXPECT_EQ(presenter_->StateStart(), ringStart) << "a second ring keeps the timer";
     EXPECT_EQ(view_.number, "13800138000") << "a later ring shows its number";
     timer_->tick();
     EXPECT_EQ(view_.timer, "00:00:04");
 
     clock_.advance(1000);
-    Event(10, 1, "138");
+    Event(TAgentEventKind::TalkStarted, 1, "138");
     EXPECT_EQ(view_.light, LightRow(3));
     EXPECT_FALSE(view_.light->blinks);
     timer_->tick();
@@ -347,14 +349,14 @@ TEST_F(MainWindowPresenterTest, ConfiguredAddressesWinAndMissingOnesAreReported)
 
     IniWriteString(kSectionBizAgent, "urlAPPPopupPage", "");
     Create();
-    agent_.LoginState = TRodiZerad::kLoginSignedIn;  // no sign-in request goes out
+    agent_.AssumeSignedIn();  // no sign-in request goes out
     presenter_->LoginAgent("agent1", "1234");
     presenter_->PrepareAppMenus();
     presenter_->PreparePopups();
     presenter_->OpenInitialPopup();
     EXPECT_EQ(presenter_->PopupAddress(), "");
     EXPECT_TRUE(Pane(11).browser->loads.empty()) << "no address, no page, but the pop-up exists";
-    Event(3, 0, "138");  // the call handling goes on
+    Event(TAgentEventKind::Number, 0, "138");  // the call handling goes on
     EXPECT_EQ(LastLine(), "<Evt:3> 外线来电 138");
     presenter_->OpenCompanyHome();
     EXPECT_TRUE(view_.external.empty());
@@ -364,7 +366,7 @@ TEST_F(MainWindowPresenterTest, LoginAgentReportsItsResultAndFailingStep) {
     std::vector<std::pair<int, std::string>> heard;
     presenter_->SetSignInListener(
         [&](int code, const std::string& text) { heard.emplace_back(code, text); });
-    agent_.LoginState = TRodiZerad::kLoginSignedIn;
+    agent_.AssumeSignedIn();
     presenter_->LoginAgent("agent1", "1234");
     EXPECT_EQ(LastLine(), "--已登录,不能重复登录--");
     ASSERT_EQ(heard.size(), 1u);
@@ -376,7 +378,7 @@ TEST_F(MainWindowPresenterTest, LoginAgentReportsItsResultAndFailingStep) {
     EXPECT_EQ(box_->texts()[0].rfind("[3] ", 0), 0u) << box_->texts()[0];
     EXPECT_EQ(heard.size(), 1u);
 
-    Event(11, 1000, R"({"State":1000})");
+    Event(TAgentEventKind::SignIn, 1000, R"({"State":1000})");
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[1], std::make_pair(1000, std::string(R"({"State":1000})")));
 }
@@ -409,11 +411,11 @@ TEST_F(MainWindowPresenterTest, PageAddressesOfTheHeaderAndTheMainBrowsersComman
 }
 
 TEST_F(MainWindowPresenterTest, UnansweredCallsAndNetworkState) {
-    Event(9, 3, "13800138000");
+    Event(TAgentEventKind::Missed, 3, "13800138000");
     EXPECT_EQ(view_.unansweredLines, std::vector<std::string>{"09:30:12<3> 13800138000"});
     EXPECT_EQ(view_.unansweredLabel, "未接来电(1)");
     EXPECT_EQ(presenter_->AgentState(), 5);
-    Event(9, 1, "");
+    Event(TAgentEventKind::Missed, 1, "");
     EXPECT_EQ(view_.unansweredLabel, "未接来电(2)");
 
     platform::PostMessageTo(presenter_->MessageHandle(), WM_TRD_NETSTATE, 1);
@@ -429,22 +431,21 @@ TEST_F(MainWindowPresenterTest, UnansweredCallsAndNetworkState) {
 TEST_F(MainWindowPresenterTest, StatusBarWarnsOfFailedRecordingsOnce) {
     timer_->tick();
     EXPECT_EQ(view_.storageWarning, "");
-    Event(1, 19, "设备层启动录音失败");
-    Event(1, 19, "设备层启动录音失败");
+    Event(TAgentEventKind::DeviceStatus, 19, "设备层启动录音失败");
+    Event(TAgentEventKind::DeviceStatus, 19, "设备层启动录音失败");
     EXPECT_EQ(view_.storageWarning, "录音失败,请检查磁盘空间");
     EXPECT_EQ(box_->texts().size(), 1u);
-    Event(6, 0, "{G}|x.mp3");
+    Event(TAgentEventKind::Recording, 0, "{G}|x.mp3");
     EXPECT_EQ(view_.storageWarning, "");
 }
 
 TEST_F(MainWindowPresenterTest, ObserversSeeEveryEventAndAgentHooksAreSet) {
-    std::vector<int> seen;
-    presenter_->AddEventObserver([&](int e, int, const std::string&) { seen.push_back(e); });
-    presenter_->AddEventObserver(
-        [](int, int, const std::string&) { throw std::runtime_error("x"); });
-    Event(2, 1, "1");
-    Event(7, 0, "");
-    EXPECT_EQ(seen, (std::vector<int>{2, 7}));
+    std::vector<TAgentEventKind> seen;
+    presenter_->AddEventObserver([&](const TAgentEvent& e) { seen.push_back(e.MyEvt); });
+    presenter_->AddEventObserver([](const TAgentEvent&) { throw std::runtime_error("x"); });
+    Event(TAgentEventKind::Ring, 1, "1");
+    Event(TAgentEventKind::HangUp, 0, "");
+    EXPECT_EQ(seen, (std::vector<TAgentEventKind>{TAgentEventKind::Ring, TAgentEventKind::HangUp}));
 
     view_.showing = false;
     agent_.OnShowMain();
@@ -521,7 +522,7 @@ TEST_F(MainWindowPresenterTest, ExitRunsItsStepsInOrderAndDropsLaterEvents) {
     SignIn();
     view_.skin = "Jade (internal)";
     view_.alertChecked = false;
-    agent_.OnDevEvent(7, 0, "");  // posted before the exit: still handled
+    agent_.OnDevEvent({TAgentEventKind::HangUp, 0, ""});  // posted before the exit: still handled
     presenter_->Exit();
     EXPECT_TRUE(IsClosing());
     EXPECT_FALSE(timer_->isActive());
@@ -550,11 +551,14 @@ TEST_F(MainWindowPresenterTest, BadEventTextsAreLoggedAndTheCallGoesOn) {
     const std::string texts[] = {"",         std::string(100000, '9'), "\xff\xfe\x80",
                                  "||||||||", std::string(5000, '|'),   "13800138000|\xff|\xfe'\\"};
     for (const std::string& text : texts) {
-        for (int evt : {2, 3, 4, 6, 8, 9, 10, 11, 12})
+        for (TAgentEventKind evt :
+             {TAgentEventKind::Ring, TAgentEventKind::Number, TAgentEventKind::CallerInfo,
+              TAgentEventKind::Recording, TAgentEventKind::Digit, TAgentEventKind::Missed,
+              TAgentEventKind::TalkStarted, TAgentEventKind::SignIn, TAgentEventKind::SignOut})
             Event(evt, 1, text);
-        Event(7, 0, "");
+        Event(TAgentEventKind::HangUp, 0, "");
     }
-    Event(3, 0, "13800138000");
+    Event(TAgentEventKind::Number, 0, "13800138000");
     EXPECT_EQ(LastLine(), "<Evt:3> 外线来电 13800138000");
     EXPECT_EQ(presenter_->Popups()->Current()->Caption(), ">13800138000");
     for (const auto& [id, pane] : view_.popups.panes)

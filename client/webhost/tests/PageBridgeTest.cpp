@@ -27,15 +27,30 @@ TEST(PageEventTest, FormatsTheCallWithItsParamsAsStringLiteralContent) {
         {"\xff\xfe", "onKTAEvent(6,11,'\xEF\xBF\xBD\xEF\xBF\xBD');"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatPageEvent(6, 11, c.params), c.call) << c.params;
+        EXPECT_EQ(FormatPageEvent(PageEvent::Onhook, 11, c.params), c.call) << c.params;
 }
 
 TEST(PageEventTest, NamesTheCodes) {
-    EXPECT_EQ(PageEventName(0), "None");
-    EXPECT_EQ(PageEventName(2), "CallerID");
-    EXPECT_EQ(PageEventName(9), "DTMF");
-    EXPECT_EQ(PageEventName(10), "<10>");
-    EXPECT_EQ(PageEventName(-1), "<-1>");
+    EXPECT_EQ(PageEventName(PageEvent::None), "None");
+    EXPECT_EQ(PageEventName(PageEvent::CallerId), "CallerID");
+    EXPECT_EQ(PageEventName(PageEvent::Dtmf), "DTMF");
+    EXPECT_EQ(PageEventName(static_cast<PageEvent>(10)), "<10>");
+    EXPECT_EQ(PageEventName(static_cast<PageEvent>(-1)), "<-1>");
+}
+
+TEST(PageEventTest, EachEventKeepsTheCodeThePageReceives) {
+    const struct {
+        PageEvent event;
+        int code;
+    } cases[] = {{PageEvent::None, 0},     {PageEvent::Ring, 1},     {PageEvent::CallerId, 2},
+                 {PageEvent::CallInfo, 3}, {PageEvent::Answer, 4},   {PageEvent::Record, 5},
+                 {PageEvent::Onhook, 6},   {PageEvent::Unanswer, 7}, {PageEvent::Offhook, 8},
+                 {PageEvent::Dtmf, 9}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(PageEventCode(c.event), c.code);
+        EXPECT_EQ(FormatPageEvent(c.event, 3, ""),
+                  "onKTAEvent(" + std::to_string(c.code) + ",3,'');");
+    }
 }
 
 TEST(SentinelCommandTest, ReadsRawAndPercentEncodedCommandsWhateverTheHostCase) {

@@ -69,19 +69,24 @@ TEST_F(StorageWarningTest, LooksAtTheDiskEveryTenSecondsOnly) {
     EXPECT_FALSE(TickAfter(TStorageWarning::kCheckEveryMs)) << "the same text";
 }
 
+TAgentEvent StatusEvent(TDeviceStatusCode status, const std::string& text) {
+    return {TAgentEventKind::DeviceStatus, EventCode(status), text};
+}
+
 TEST_F(StorageWarningTest, FailedRecordingsGiveOneMessageUntilOneStartsAgain) {
     TickAfter(0);
     for (int call = 0; call < 3; ++call) {
-        warning_.AgentEvent(kEvtDeviceStatus, kStatusRecordFailed, "设备层启动录音失败");
-        warning_.AgentEvent(kEvtDeviceStatus, kStatusNoVocFileName, "录音文件名为空");
+        warning_.AgentEvent(StatusEvent(TDeviceStatusCode::RecordFailed, "设备层启动录音失败"));
+        warning_.AgentEvent(StatusEvent(TDeviceStatusCode::NoVocFileName, "录音文件名为空"));
     }
     ASSERT_EQ(box_->texts().size(), 1u);
     EXPECT_NE(box_->texts()[0].find("录音失败(设备层启动录音失败)"), std::string::npos);
     EXPECT_EQ(warning_.Text(), "录音失败,请检查磁盘空间");
-    EXPECT_FALSE(warning_.AgentEvent(kEvtDeviceStatus, 101, "")) << "other statuses change nothing";
-    EXPECT_TRUE(warning_.AgentEvent(kEvtRecording, 0, "{G}|x.mp3"));
+    EXPECT_FALSE(warning_.AgentEvent(StatusEvent(TDeviceStatusCode::Plugged, "")))
+        << "other statuses change nothing";
+    EXPECT_TRUE(warning_.AgentEvent({TAgentEventKind::Recording, 0, "{G}|x.mp3"}));
     EXPECT_EQ(warning_.Text(), "");
-    warning_.AgentEvent(kEvtDeviceStatus, kStatusRecordFailed, "设备层启动录音失败");
+    warning_.AgentEvent(StatusEvent(TDeviceStatusCode::RecordFailed, "设备层启动录音失败"));
     EXPECT_EQ(box_->texts().size(), 2u) << "a new run of failures";
 }
 

@@ -78,7 +78,7 @@ bool DemoSession::WaitReady(int popupId, int timeoutMs) {
 
 bool DemoSession::SignIn() {
     // Counted as signed in already: the window's part of the sign-in, without the agent's request.
-    agent_.LoginState = TRodiZerad::kLoginSignedIn;
+    agent_.AssumeSignedIn();
     IMainWindow& main = window_->MainWindow();
     main.LoginAgent("agent1", "1234");
     main.PrepareAppMenus();

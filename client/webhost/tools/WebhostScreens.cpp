@@ -54,18 +54,20 @@ int main(int argc, char** argv) {
     window.resize(1200, 760);
     TRodiZerad& agent = session.Agent();
     platform::PostMessageTo(window.Presenter().MessageHandle(), WM_TRD_NETSTATE, 1);
-    agent.OnDevEvent(1, 101, "");
-    agent.OnDevEvent(9, 3, "01062345678");
+    agent.OnDevEvent({TAgentEventKind::DeviceStatus, 101, ""});
+    agent.OnDevEvent({TAgentEventKind::Missed, 3, "01062345678"});
     // First call: answered, its page stays open (no work end) so the second call gets a new tab.
-    agent.OnDevEvent(2, 1, "");
-    agent.OnDevEvent(3, 0, "13800138000|2|广东深圳");
-    agent.OnDevEvent(4, 0, R"({"Province":"广东","City":"深圳","Corp":"中国移动"})");
-    agent.OnDevEvent(10, 1, "13800138000|{G-1}");
-    agent.OnDevEvent(6, 0, "{6F9619FF-8B86-D011-B42D-00C04FC964FF}|x.mp3");
-    agent.OnDevEvent(7, 1, "");
+    agent.OnDevEvent({TAgentEventKind::Ring, 1, ""});
+    agent.OnDevEvent({TAgentEventKind::Number, 0, "13800138000|2|广东深圳"});
+    agent.OnDevEvent(
+        {TAgentEventKind::CallerInfo, 0, R"({"Province":"广东","City":"深圳","Corp":"中国移动"})"});
+    agent.OnDevEvent({TAgentEventKind::TalkStarted, 1, "13800138000|{G-1}"});
+    agent.OnDevEvent(
+        {TAgentEventKind::Recording, 0, "{6F9619FF-8B86-D011-B42D-00C04FC964FF}|x.mp3"});
+    agent.OnDevEvent({TAgentEventKind::HangUp, 1, ""});
     // Second call, ringing.
-    agent.OnDevEvent(2, 1, "");
-    agent.OnDevEvent(3, 0, "02087654321|1|广州 客户 \"王五\"");
+    agent.OnDevEvent({TAgentEventKind::Ring, 1, ""});
+    agent.OnDevEvent({TAgentEventKind::Number, 0, "02087654321|1|广州 客户 \"王五\""});
     if (!session.WaitReady(12))
         std::fprintf(stderr, "the second pop-up never became ready\n");
     Settle(1500);

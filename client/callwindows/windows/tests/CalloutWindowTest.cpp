@@ -20,9 +20,10 @@ struct PadWindow : ::testing::Test {
     PadWindow() {
         windowtest::App();
         pad = std::make_unique<TfmCallout>(*line.agent);
-        line.agent->OnDevEvent = [this](int e, int i, const std::string& s) {
-            line.events.push_back(std::to_string(e) + "," + std::to_string(i) + "," + s);
-            pad->HandleAgentEvent(e, i, s);
+        line.agent->OnDevEvent = [this](const TAgentEvent& e) {
+            line.events.push_back(std::to_string(EventCode(e.MyEvt)) + "," +
+                                  std::to_string(e.iParam) + "," + e.sParam);
+            pad->HandleAgentEvent(e);
         };
         line.agent->StartDemo();
     }
@@ -116,21 +117,21 @@ TEST_F(PadWindow, ReadsWithNamesAndEscapeCloses) {
 }
 
 TEST_F(PadWindow, HookPictureFollowsTheLine) {
-    line.agent->SimulateEvent(5, "");  // the agent lifts the receiver
+    line.agent->SimulateEvent(TSimulatedSignal::OffHook, "");  // the agent lifts the receiver
     EXPECT_TRUE(Shown("imgOffhook"));
     EXPECT_FALSE(Shown("ImgOnHook"));
     EXPECT_FALSE(Shown("slbPlsOffhook"));
     pad->SetExpanded(true);
     windowtest::Screenshot(*pad, "pad-off-hook");
-    line.agent->SimulateEvent(1, "");
+    line.agent->SimulateEvent(TSimulatedSignal::OnHook, "");
     EXPECT_TRUE(Shown("ImgOnHook"));
     EXPECT_FALSE(Shown("imgOffhook"));
     EXPECT_TRUE(Shown("slbPlsOffhook"));
     // An incoming call answered lifts it too.
-    line.agent->SimulateEvent(3, "");
-    line.agent->SimulateEvent(4, "13800138000");
+    line.agent->SimulateEvent(TSimulatedSignal::Ring, "");
+    line.agent->SimulateEvent(TSimulatedSignal::Number, "13800138000");
     EXPECT_TRUE(Shown("ImgOnHook"));
-    line.agent->SimulateEvent(5, "");
+    line.agent->SimulateEvent(TSimulatedSignal::OffHook, "");
     EXPECT_TRUE(Shown("imgOffhook"));
 }
 
@@ -162,7 +163,7 @@ TEST_F(PadWindow, OffHookDialsTheFieldAsAHandDialledNumber) {
     QApplication::clipboard()->setText("(0755) 2626-1234");
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Number(), "075526261234");
-    line.agent->SimulateEvent(5, "");
+    line.agent->SimulateEvent(TSimulatedSignal::OffHook, "");
     line.events.clear();
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_EQ(line.events.size(), 14u) << ::testing::PrintToString(line.events);
@@ -179,7 +180,7 @@ TEST_F(PadWindow, OffHookDialsTheFieldAsAHandDialledNumber) {
 
 TEST_F(PadWindow, KeysTypedOffHookAreNotDialledAgainByReturn) {
     auto* field = Child<QLineEdit>("eTelNo");
-    line.agent->SimulateEvent(5, "");
+    line.agent->SimulateEvent(TSimulatedSignal::OffHook, "");
     line.events.clear();
     QTest::keyClicks(field, "13800138000");
     QTest::keyClick(field, Qt::Key_Return);
@@ -202,7 +203,7 @@ TEST_F(PadWindow, AHandedOverNumberWaitsForTheLiftAndIsDialledOnce) {
     EXPECT_NE(Child<QLabel>("slbPlsOffhook")->styleSheet().indexOf("background"), -1);
     windowtest::Screenshot(*pad, "pad-number-waits-for-lift");
     line.events.clear();
-    line.agent->SimulateEvent(5, "");
+    line.agent->SimulateEvent(TSimulatedSignal::OffHook, "");
     windowtest::Flush();  // the lift's dialling runs after the agent's event
     ASSERT_GE(line.events.size(), 13u) << ::testing::PrintToString(line.events);
     EXPECT_EQ(line.events[1], "8,2,1");
@@ -212,7 +213,7 @@ TEST_F(PadWindow, AHandedOverNumberWaitsForTheLiftAndIsDialledOnce) {
 }
 
 TEST_F(PadWindow, LettersInTheFieldAreRefusedWithAMessage) {
-    line.agent->SimulateEvent(5, "");
+    line.agent->SimulateEvent(TSimulatedSignal::OffHook, "");
     line.events.clear();
     // A text dropped into the field reaches the pad as it is.
     auto* field = Child<QLineEdit>("eTelNo");
@@ -226,7 +227,7 @@ TEST_F(PadWindow, LettersInTheFieldAreRefusedWithAMessage) {
 }
 
 TEST_F(PadWindow, AHundredKeysInASecondAllArrive) {
-    line.agent->SimulateEvent(5, "");
+    line.agent->SimulateEvent(TSimulatedSignal::OffHook, "");
     pad->SetExpanded(true);
     line.events.clear();
     auto* five = Child<QPushButton>("btnDTMF5");

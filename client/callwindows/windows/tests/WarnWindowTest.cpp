@@ -212,12 +212,12 @@ TEST(WarnWindowOfTheAgent, CreatedHiddenThenFollowsASimulatedCall) {
     EXPECT_FALSE(warn->isVisible());
 
     agent.StartDemo();
-    agent.SimulateEvent(3, "");
-    agent.SimulateEvent(4, "075526261234");
+    agent.SimulateEvent(TSimulatedSignal::Ring, "");
+    agent.SimulateEvent(TSimulatedSignal::Number, "075526261234");
     EXPECT_EQ(LabelText(*warn, "lbState"), "来电");
     // The caller information arrives as the lookup worker's message.
     platform::PostTextMessage(
-        warn->MessageHandle(), WM_TRD_CALLERINFO, agent.CallSeq,
+        warn->MessageHandle(), WM_TRD_CALLERINFO, agent.Call().CallSeq,
         R"({"State":1000,"Province":"广东","City":"深圳","ClientName":"李四",)"
         R"("CompanyName":"某某科技有限公司","Corp":"集团","urlHost":"crm.example.com",)"
         R"("urlCaption":"客户主页","sNote":"VIP 客户"})");
@@ -226,12 +226,12 @@ TEST(WarnWindowOfTheAgent, CreatedHiddenThenFollowsASimulatedCall) {
     EXPECT_EQ(LabelText(*warn, "lbArea"), "广东深圳");
     EXPECT_EQ(LabelText(*warn, "lbWeb"), "客户主页");
     EXPECT_EQ(LabelText(*warn, "lbCompany"), "某某科技有限公司\r\nVIP 客户");
-    agent.SimulateEvent(5, "");
+    agent.SimulateEvent(TSimulatedSignal::OffHook, "");
     line.timers.Advance(65000, 500);
     EXPECT_EQ(LabelText(*warn, "lbState"), "接听");
     EXPECT_EQ(LabelText(*warn, "lbTimer"), "00:01:05");
     windowtest::Screenshot(*warn, "warn-answered-call");
-    agent.SimulateEvent(1, "");
+    agent.SimulateEvent(TSimulatedSignal::OnHook, "");
     EXPECT_FALSE(warn->isVisible());  // the simulator's hang-up hides it
 }
 

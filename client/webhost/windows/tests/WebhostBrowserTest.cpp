@@ -97,7 +97,7 @@ class WebhostBrowserTest : public ::testing::Test {
     }
 
     void SignIn() {
-        agent_.LoginState = TRodiZerad::kLoginSignedIn;
+        agent_.AssumeSignedIn();
         IMainWindow& main = window_->MainWindow();
         main.LoginAgent("agent1", "1234");
         main.PrepareAppMenus();
@@ -129,8 +129,8 @@ TEST_F(WebhostBrowserTest, ThePageGetsTheExactEventsAndItsCommandsAreUnderstood)
     ASSERT_TRUE(WaitReady(11)) << "the page's raw-JSON ActID 3 arrives";
 
     const std::string info = R"(广东 "深圳" it's a\b)";
-    agent_.OnDevEvent(3, 0, "13800138000|2|" + info);
-    agent_.OnDevEvent(6, 0, "{V'1\\}|x.mp3");
+    agent_.OnDevEvent({TAgentEventKind::Number, 0, "13800138000|2|" + info});
+    agent_.OnDevEvent({TAgentEventKind::Recording, 0, "{V'1\\}|x.mp3"});
     ASSERT_TRUE(WaitUntil([&] { return Received(0).size() == 2; }));
     const QVariantList got = Received(0);
     EXPECT_EQ(got[0].toList()[0].toInt(), 2);
@@ -166,7 +166,7 @@ TEST_F(WebhostBrowserTest, ThePageGetsTheExactEventsAndItsCommandsAreUnderstood)
     }
 
     // A second call while the first is not finished gets a second tab; ActID 1 closes one.
-    agent_.OnDevEvent(3, 0, "13900001111");
+    agent_.OnDevEvent({TAgentEventKind::Number, 0, "13900001111"});
     ASSERT_TRUE(WaitUntil([&] { return window_->PopupTabs()->count() == 2; }));
     ASSERT_TRUE(WaitReady(12));
     RunScript(Page(0), "send(1, '')");
@@ -184,7 +184,7 @@ TEST_F(WebhostBrowserTest, AKilledRendererIsReloadedAndHoldsEventsUntilReady) {
     ASSERT_GT(pid, 0);
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     ASSERT_TRUE(WaitUntil([&] { return !window_->Presenter().Popups()->FindPopup(11)->Ready(); }));
-    agent_.OnDevEvent(3, 0, "13800138000");
+    agent_.OnDevEvent({TAgentEventKind::Number, 0, "13800138000"});
     ASSERT_TRUE(WaitReady(11)) << "the reloaded page says it is ready again";
     ASSERT_TRUE(WaitUntil([&] { return Received(0).size() == 1; }));
     EXPECT_EQ(Received(0)[0].toList()[0].toInt(), 2);
@@ -267,8 +267,9 @@ TEST_F(WebhostBrowserTest, TheWindowKeepsRunningWhenClosedAndItsLastTabStays) {
     emit tabs->tabCloseRequested(0);
     EXPECT_EQ(tabs->count(), 1) << "the last tab refuses to close";
 
-    agent_.OnDevEvent(3, 0, "13800138000");  // reuses the finished initial pop-up
-    agent_.OnDevEvent(3, 0, "13900001111");
+    agent_.OnDevEvent(
+        {TAgentEventKind::Number, 0, "13800138000"});  // reuses the finished initial pop-up
+    agent_.OnDevEvent({TAgentEventKind::Number, 0, "13900001111"});
     ASSERT_TRUE(WaitUntil([&] { return tabs->count() == 2; }));
     EXPECT_EQ(tabs->tabText(0), QStringLiteral(">13800138000"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral(">13900001111"));
