@@ -335,6 +335,9 @@ TEST_F(WebhostBrowserTest, TheStatusBarShowsEachTextAndTheIconWholeInEverySkin) 
         EXPECT_GE(field.width(), list->fontMetrics().horizontalAdvance(list->currentText()))
             << list->currentText().toStdString();
         EXPECT_GE(list->width(), 190) << "the list keeps its own width at least";
+        auto* company = window_->findChild<QLabel*>(QStringLiteral("lbCompany"));
+        EXPECT_FALSE(company->text().isEmpty());
+        EXPECT_EQ(company->text(), company->accessibleName()) << "cut where there is room";
         EXPECT_GE(window_->findChild<QWidget*>(QStringLiteral("pnlDeviceStatus"))->width(), 200);
         EXPECT_GE(window_->findChild<QWidget*>(QStringLiteral("pnlNetState"))->width(), 150);
     }
