@@ -17,10 +17,13 @@ void ShrinkingLabel::SetFullText(const QString& text) {
     Fit();
 }
 
+int ShrinkingLabel::Overhead() const {
+    // What the label adds around its text: margins, indent and the style sheet's padding.
+    return std::max(QLabel::sizeHint().width() - fontMetrics().horizontalAdvance(text()), 0);
+}
+
 int ShrinkingLabel::TextWidth(const QString& text) const {
-    const QMargins m = contentsMargins();
-    return fontMetrics().horizontalAdvance(text) + m.left() + m.right() + 2 * margin() + indent() +
-           1;
+    return fontMetrics().horizontalAdvance(text) + Overhead();
 }
 
 QSize ShrinkingLabel::minimumSizeHint() const {
@@ -43,7 +46,7 @@ void ShrinkingLabel::Fit() {
     const QString shown =
         cut_ == Cut::Never
             ? full_
-            : fontMetrics().elidedText(full_, Qt::ElideRight, std::max(contentsRect().width(), 1));
+            : fontMetrics().elidedText(full_, Qt::ElideRight, std::max(width() - Overhead(), 1));
     if (shown != text())
         setText(shown);
     setToolTip(shown == full_ ? QString() : full_);

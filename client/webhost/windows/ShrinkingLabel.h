@@ -23,7 +23,8 @@ class ShrinkingLabel : public QLabel {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    int TextWidth(const QString& text) const;  // with the label's margins
+    int Overhead() const;
+    int TextWidth(const QString& text) const;  // with what the label adds around it
     void Fit();
 
     Cut cut_;
