@@ -4,7 +4,7 @@
 # tools, and fuzz/, may include anything. The test "layering" checks it.
 set(QUORVEL_LAYERS
   "platform device/interface device/caubox"
-  "platform/qt client/shell client/callrecords device/adapter"
+  "platform/qt client/core client/callrecords device/adapter"
   "client/numberrules client/service"
   "client/agent client/shell/login"
   "client/webhost client/callwindows"

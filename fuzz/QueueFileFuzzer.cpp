@@ -6,6 +6,9 @@
 #include "client/service/TTrdUploadTalkLog.h"
 #include "fuzz/FuzzInput.h"
 
+using callrecords::TTalkInfo;
+using callrecords::TVocFileInfo;
+
 namespace {
 
 TFieldAttributes AsWritten(TFieldAttributes attributes) {

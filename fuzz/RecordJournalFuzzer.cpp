@@ -4,6 +4,8 @@
 #include "client/service/TTrdUploadTalkLog.h"
 #include "fuzz/FuzzInput.h"
 
+using callrecords::TTalkInfo;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& journal = fuzzsupport::WriteInputFile(fuzzsupport::AsText(data, size));
     const TQueueFileTexts texts;

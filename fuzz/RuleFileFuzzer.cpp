@@ -3,6 +3,9 @@
 #include "client/numberrules/TTelRule.h"
 #include "fuzz/FuzzInput.h"
 
+using numberrules::TTelAttr;
+using numberrules::TTelRule;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto [number, document] = fuzzsupport::SplitAtNul(fuzzsupport::AsText(data, size));
     TTelRule rule;

@@ -4,13 +4,16 @@
 // prepares as it does. No request goes out.
 #include <memory>
 
-#include "client/shell/IMainWindow.h"
-#include "client/shell/SignInContext.h"
+#include "client/core/IMainWindow.h"
+#include "client/core/SignInContext.h"
 #include "client/shell/login/TLoginPresenter.h"
 #include "client/webhost/AppMenus.h"
 #include "fuzz/FuzzInput.h"
 #include "platform/ManualMessageLoop.h"
 #include "platform/MessageBox.h"
+
+using core::IMainWindow;
+using core::SignInContext;
 
 namespace {
 

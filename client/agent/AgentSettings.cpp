@@ -2,8 +2,10 @@
 
 #include <exception>
 
-#include "client/shell/SettingsTable.h"
+#include "client/core/SettingsTable.h"
 #include "platform/Text.h"
+
+namespace settings = core::settings;
 
 void LoadAgentSettings(TAgentSettings& s, std::string& error) {
     try {

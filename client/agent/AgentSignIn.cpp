@@ -3,14 +3,18 @@
 #include <exception>
 
 #include "client/agent/OrgCodes.h"
+#include "client/core/TxtLog.h"
 #include "client/service/ApiQuery.h"
 #include "client/service/ApiSignature.h"
 #include "client/service/JsonField.h"
 #include "client/service/TTrdLogin.h"
 #include "client/service/WindowMessages.h"
 #include "client/service/WorkerShared.h"
-#include "client/shell/TxtLog.h"
 #include "platform/Text.h"
+
+using core::LogError;
+using core::LogMsg;
+using core::LogWarn;
 
 namespace {
 

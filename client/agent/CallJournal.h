@@ -27,7 +27,7 @@ enum class TCallPhase {
 struct TJournalledCall {
     // The record as far as known: CallerID, TalkType, tmStart and locFile as
     // the call log would carry them if the call ended now.
-    TTalkInfo talk;
+    callrecords::TTalkInfo talk;
     TCallPhase phase = TCallPhase::Ringing;
     platform::DateTime alive;    // the last moment the program ran during the call
     bool withRecording = false;  // a recording goes with the call log

@@ -20,7 +20,7 @@ struct TCallRecord {
     platform::DateTime EndTalk;
     std::string CompanyName, ClientName, Corp, Province, City;
     std::string urlHost, urlCaption, sNote;
-    TTelAttr TelAttr;
+    numberrules::TTelAttr TelAttr;
     std::string VocFileName;
     std::string VocFile;
 };

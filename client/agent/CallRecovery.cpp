@@ -2,6 +2,11 @@
 
 #include "client/callrecords/CallTypeName.h"
 
+using callrecords::CallTypeName;
+using callrecords::kCallTypeMissed;
+using callrecords::TTalkInfo;
+using callrecords::TVocFileInfo;
+
 TRecoveredCall RecoverCall(const TJournalledCall& call, const TQueuedCalls& queued,
                            const std::optional<platform::DateTime>& recordingWritten) {
     TRecoveredCall recovered;

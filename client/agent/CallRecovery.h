@@ -10,8 +10,8 @@
 #include "client/service/QueuedCalls.h"
 
 struct TRecoveredCall {
-    std::optional<TTalkInfo> callLog;
-    std::optional<TVocFileInfo> recording;
+    std::optional<callrecords::TTalkInfo> callLog;
+    std::optional<callrecords::TVocFileInfo> recording;
     std::string outcome;  // for the log: what became of the call
 };
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+using numberrules::TLocalInfo;
+using numberrules::TTelAttr;
+using numberrules::TTelRule;
+
 TTelAttr NewCallTelAttr(const TLocalInfo& local, int localTelLength) {
     TTelAttr attr;
     attr.Stage = 0;

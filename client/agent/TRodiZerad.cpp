@@ -6,10 +6,15 @@
 #include "client/agent/DeviceLibrary.h"
 #include "client/agent/LineInput.h"
 #include "client/agent/SilentCallNotifier.h"
+#include "client/core/TxtLog.h"
 #include "client/service/WindowMessages.h"
-#include "client/shell/TxtLog.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+
+using core::LogError;
+using core::LogWarn;
+using core::ProcessLog;
+using core::TTxtLog;
 
 TRodiZerad::TRodiZerad(TAgentPorts ports)
     : ports_(std::move(ports)),

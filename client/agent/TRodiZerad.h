@@ -32,8 +32,8 @@ struct TAgentPorts {
     // Makes the 100 ms state timer (a Qt timer in programs, a manual one in tests).
     std::function<std::unique_ptr<platform::PeriodicTimer>()> createTimer;
     ICallNotifierFactory* notifiers = nullptr;
-    ICallerInfoRequester* callerInfo = nullptr;
-    IUploadWorkerFactory* uploadWorkers = nullptr;
+    callrecords::ICallerInfoRequester* callerInfo = nullptr;
+    callrecords::IUploadWorkerFactory* uploadWorkers = nullptr;
     // Where the device library and DialRule.xml are; platform::ProgramFolder() when empty.
     std::string programFolder;
 };
@@ -139,7 +139,7 @@ class TRodiZerad : private ILineSteps {
     int Channel() const { return channel_; }
     bool DemoMode() const { return demoMode_; }
     bool IsRecording() const { return recording_; }
-    const TLocalInfo& LocalInfo() const { return localInfo_; }
+    const numberrules::TLocalInfo& LocalInfo() const { return localInfo_; }
 
     // --- Set by the host ---
     // The service that the sign-in, the lookups and the uploads address.
@@ -157,10 +157,10 @@ class TRodiZerad : private ILineSteps {
 
     // --- For the host and tests ---
     const TStateTimer& StateTimer() const { return stateTimer_; }
-    const TTelRule* Rules() const { return rules_.get(); }
+    const numberrules::TTelRule* Rules() const { return rules_.get(); }
     ICallNotifier* Notifier() const { return notifier_.get(); }
-    ICallLogSink* CallLogWorker() const { return callLogWorker_.get(); }
-    IVocFileSink* VocFileWorker() const { return vocFileWorker_.get(); }
+    callrecords::ICallLogSink* CallLogWorker() const { return callLogWorker_.get(); }
+    callrecords::IVocFileSink* VocFileWorker() const { return vocFileWorker_.get(); }
     std::string ProgramFolder() const;
 
   private:
@@ -193,11 +193,11 @@ class TRodiZerad : private ILineSteps {
     void StartCallerInfoLookup(const std::string& number);
     void StartUploadWorkers();
     // The call journal (TRodiZeradCallJournal.cpp).
-    TTalkInfo CallRecord(const std::string& callerId, int talkType) const;
+    callrecords::TTalkInfo CallRecord(const std::string& callerId, int talkType) const;
     void JournalCall(TCallPhase phase);
-    void HandOverCall(const TTalkInfo& info, bool withRecording);
-    void SubmitCallRecords(const std::optional<TTalkInfo>& callLog,
-                           const std::optional<TVocFileInfo>& recording);
+    void HandOverCall(const callrecords::TTalkInfo& info, bool withRecording);
+    void SubmitCallRecords(const std::optional<callrecords::TTalkInfo>& callLog,
+                           const std::optional<callrecords::TVocFileInfo>& recording);
     void ForgetUnfinishedCall();
     void RefreshCallJournal();
     void RecoverCalls(const TJournalledCalls& leftover);
@@ -220,15 +220,15 @@ class TRodiZerad : private ILineSteps {
     int channel_ = 0;
     bool demoMode_ = false;
     bool recording_ = false;
-    TLocalInfo localInfo_;
+    numberrules::TLocalInfo localInfo_;
     bool inTick_ = false;
     const platform::Clock& clock_;
     std::unique_ptr<platform::PeriodicTimer> timer_;
     TStateTimer stateTimer_;
     std::unique_ptr<ICallNotifier> notifier_;
-    std::unique_ptr<TTelRule> rules_;
-    std::unique_ptr<ICallLogSink> callLogWorker_;
-    std::unique_ptr<IVocFileSink> vocFileWorker_;
+    std::unique_ptr<numberrules::TTelRule> rules_;
+    std::unique_ptr<callrecords::ICallLogSink> callLogWorker_;
+    std::unique_ptr<callrecords::IVocFileSink> vocFileWorker_;
     std::unique_ptr<TCallJournal> callJournal_;
     std::uint64_t journalId_ = 0;  // the current call's journal entry; 0 none
     TCallPhase journalPhase_ = TCallPhase::Ringing;

@@ -10,11 +10,22 @@
 #include "client/agent/CallRecovery.h"
 #include "client/agent/TRodiZerad.h"
 #include "client/callrecords/CallTypeName.h"
+#include "client/core/Configuration.h"
+#include "client/core/TxtLog.h"
 #include "client/service/QueuedCalls.h"
 #include "client/service/RecordFields.h"
-#include "client/shell/Configuration.h"
-#include "client/shell/TxtLog.h"
 #include "platform/MessageBox.h"
+
+using core::DataFolder;
+using core::LogError;
+using core::LogMsg;
+using core::LogRun;
+
+using callrecords::kCallTypeIncoming;
+using callrecords::kCallTypeMissed;
+using callrecords::kCallTypeOutgoing;
+using callrecords::TTalkInfo;
+using callrecords::TVocFileInfo;
 
 namespace {
 

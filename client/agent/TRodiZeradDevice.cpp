@@ -7,10 +7,19 @@
 #include "client/agent/DeviceSignal.h"
 #include "client/agent/LineInput.h"
 #include "client/agent/TRodiZerad.h"
-#include "client/shell/Configuration.h"
-#include "client/shell/TxtLog.h"
+#include "client/core/Configuration.h"
+#include "client/core/TxtLog.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+
+using core::DataFolder;
+using core::LogError;
+using core::LogRun;
+using core::LogWarn;
+
+using numberrules::kDialRuleFileName;
+using numberrules::TRuleLoadResult;
+using numberrules::TTelRule;
 
 namespace {
 

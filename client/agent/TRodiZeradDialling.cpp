@@ -2,7 +2,10 @@
 #include "client/agent/DeviceLibrary.h"
 #include "client/agent/LineInput.h"
 #include "client/agent/TRodiZerad.h"
-#include "client/shell/TxtLog.h"
+#include "client/core/TxtLog.h"
+
+using core::LogMsg;
+using core::LogWarn;
 
 bool TRodiZerad::IsOffHook() const {
     return line_.State() == TLineState::OffHook || line_.State() == TLineState::DialOutside ||

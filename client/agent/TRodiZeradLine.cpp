@@ -4,9 +4,19 @@
 #include "client/agent/NumberClassification.h"
 #include "client/agent/TRodiZerad.h"
 #include "client/callrecords/CallTypeName.h"
+#include "client/core/TxtLog.h"
 #include "client/service/JsonField.h"
-#include "client/shell/TxtLog.h"
 #include "platform/Text.h"
+
+using core::LogError;
+using core::LogMsg;
+
+using callrecords::CallTypeName;
+using callrecords::kCallTypeIncoming;
+using callrecords::kCallTypeMissed;
+using callrecords::kCallTypeNone;
+using callrecords::kCallTypeOutgoing;
+using callrecords::TCallerInfoRequest;
 
 namespace {
 

@@ -3,9 +3,12 @@
 #include "client/agent/DeviceLibrary.h"
 #include "client/agent/TRodiZerad.h"
 #include "client/agent/VocFileNaming.h"
-#include "client/shell/Configuration.h"
-#include "client/shell/TxtLog.h"
+#include "client/core/Configuration.h"
+#include "client/core/TxtLog.h"
 #include "platform/Paths.h"
+
+using core::DataFolder;
+using core::LogError;
 
 namespace {
 

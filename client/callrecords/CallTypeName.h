@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace callrecords {
+
 // "空闲", "接听", "呼出", "未接来电", or "未定义的类型:" and the number.
 inline std::string CallTypeName(int callType) {
     switch (callType) {
@@ -18,3 +20,5 @@ inline std::string CallTypeName(int callType) {
             return "未定义的类型:" + std::to_string(callType);
     }
 }
+
+}  // namespace callrecords

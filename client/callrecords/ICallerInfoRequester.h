@@ -5,6 +5,8 @@
 
 #include "platform/MessageTarget.h"
 
+namespace callrecords {
+
 struct TCallerInfoRequest {
     std::string Host;
     int Port = 0;
@@ -22,3 +24,5 @@ class ICallerInfoRequester {
     // (empty when the lookup failed) as a text payload.
     virtual void RequestCallerInfo(const TCallerInfoRequest& request) = 0;
 };
+
+}  // namespace callrecords

@@ -6,6 +6,8 @@
 
 #include "platform/Clock.h"
 
+namespace callrecords {
+
 // Call types of the call record and of the upload (TalkType).
 inline constexpr int kCallTypeNone = 0;
 inline constexpr int kCallTypeIncoming = 1;  // answered incoming call
@@ -33,3 +35,5 @@ struct TTalkInfo {
 
     bool operator==(const TTalkInfo&) const = default;
 };
+
+}  // namespace callrecords

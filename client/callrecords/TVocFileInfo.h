@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace callrecords {
+
 struct TVocFileInfo {
     std::int32_t UserID = 0;  // the agent's ID
     std::string guidVocID;    // the call's GuidCall, the same as in its TTalkInfo
@@ -11,3 +13,5 @@ struct TVocFileInfo {
 
     bool operator==(const TVocFileInfo&) const = default;
 };
+
+}  // namespace callrecords

@@ -9,6 +9,8 @@
 #include "client/callrecords/TTalkInfo.h"
 #include "client/callrecords/TVocFileInfo.h"
 
+namespace callrecords {
+
 // The call-log upload worker. Destroying it stops the worker, waits for it to
 // finish and saves what is still queued.
 class ICallLogSink {
@@ -50,3 +52,5 @@ class IUploadWorkerFactory {
     virtual std::unique_ptr<IVocFileSink> CreateVocFileWorker(const std::string& host,
                                                               int port) = 0;
 };
+
+}  // namespace callrecords

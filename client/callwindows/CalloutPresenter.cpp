@@ -2,8 +2,12 @@
 
 #include "client/agent/AgentEvents.h"
 #include "client/callwindows/DialNumber.h"
-#include "client/shell/TxtLog.h"
+#include "client/core/TxtLog.h"
 #include "platform/Text.h"
+
+using core::LogMsg;
+using core::LogRun;
+using core::LogWarn;
 
 char KeyOfTag(int tag) {
     if (tag >= 1 && tag <= 9)

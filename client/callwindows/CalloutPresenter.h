@@ -20,7 +20,9 @@
 #include "platform/MessageTarget.h"
 #include "platform/PeriodicTimer.h"
 
+namespace numberrules {
 class TTelRule;
+}
 
 class CalloutPresenter {
   public:
@@ -47,7 +49,7 @@ class CalloutPresenter {
         // once when null.
         platform::MessageLoop* loop = nullptr;
         // The dial rules in use, for numbers handed over; may answer null.
-        std::function<const TTelRule*()> rules;
+        std::function<const numberrules::TTelRule*()> rules;
         // The line the pad dials on (the agent's settings); a direct line when empty.
         std::function<TDialLine()> line;
         // The line off-hook carries a conversation or dialled digits (the agent's own state,

@@ -1,7 +1,9 @@
 #include "client/callwindows/DemoPresenter.h"
 
-#include "client/shell/TxtLog.h"
+#include "client/core/TxtLog.h"
 #include "platform/Text.h"
+
+using core::LogWarn;
 
 DemoPresenter::DemoPresenter(IPhoneLine& line, const platform::Clock& clock,
                              std::unique_ptr<platform::PeriodicTimer> ringTimer,

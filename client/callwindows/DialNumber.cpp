@@ -3,6 +3,9 @@
 #include "client/numberrules/TTelRule.h"
 #include "platform/Text.h"
 
+using numberrules::TTelAttr;
+using numberrules::TTelRule;
+
 bool IsPadKey(char c) {
     return (c >= '0' && c <= '9') || c == '*' || c == '#';
 }

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+namespace numberrules {
 class TTelRule;
+}
 
 struct TDialNumber {
     std::string digits;   // 0-9, * and #, in order; empty when refused
@@ -28,7 +30,7 @@ inline constexpr std::size_t kMaxHandedOverDigits = 32;
 // nothing to dial or more than kMaxHandedOverDigits digits give an error.
 // `rules` tells mobile segments and network numbers; without it (or with no
 // mobile segments) an 11-digit number that begins with 1 is a mobile number.
-TDialNumber NormaliseHandedOverNumber(std::string_view text, const TTelRule* rules);
+TDialNumber NormaliseHandedOverNumber(std::string_view text, const numberrules::TTelRule* rules);
 
 // The line the pad dials on: behind an exchange, an outside number begins
 // with the outside-line digit.

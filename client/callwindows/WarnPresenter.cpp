@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "client/core/TxtLog.h"
 #include "client/service/JsonField.h"
 #include "client/service/WindowMessages.h"
-#include "client/shell/TxtLog.h"
 #include "platform/Text.h"
+
+using core::LogWarn;
 
 std::string ElapsedText(std::int64_t ms) {
     if (ms < 0)

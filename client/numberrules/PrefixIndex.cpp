@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 
+namespace numberrules {
+
 namespace {
 std::size_t HashOf(std::string_view code) {
     return std::hash<std::string_view>{}(code);
@@ -73,3 +75,5 @@ long TPrefixIndex::FirstMatch(std::string_view text) const {
     }
     return best;
 }
+
+}  // namespace numberrules

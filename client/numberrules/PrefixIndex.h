@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace numberrules {
+
 class TPrefixIndex {
   public:
     // Takes the codes in file order. Empty codes are kept for their position
@@ -34,3 +36,5 @@ class TPrefixIndex {
     std::size_t mask_ = 0;                // slots_.size() - 1, a power of two less one
     std::vector<std::uint32_t> lengths_;  // distinct code lengths, ascending
 };
+
+}  // namespace numberrules

@@ -13,6 +13,8 @@
 
 #include "platform/Text.h"
 
+namespace numberrules {
+
 namespace {
 
 enum TListKind { kIPPrefixs, kShortTelNos, kAreaCodes, kMobilCodeSegs, kINets, kListCount };
@@ -323,3 +325,5 @@ TRuleLoadResult ReadRuleDocument(std::string_view document, const std::string& n
                                       name.c_str(), nullptr, kReaderOptions)),
         name, lists);
 }
+
+}  // namespace numberrules

@@ -7,6 +7,8 @@
 
 #include "client/numberrules/TTelRule.h"
 
+namespace numberrules {
+
 struct TRuleLists {
     std::vector<TIPPrefix> IPPrefixs;
     std::vector<TShortTelNo> ShortTelNos;
@@ -24,3 +26,5 @@ struct TRuleLists {
 TRuleLoadResult ReadRuleFile(const std::string& path, TRuleLists& lists);
 TRuleLoadResult ReadRuleDocument(std::string_view document, const std::string& name,
                                  TRuleLists& lists);
+
+}  // namespace numberrules

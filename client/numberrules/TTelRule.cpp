@@ -2,10 +2,14 @@
 
 #include <exception>
 
+#include "client/core/TxtLog.h"
 #include "client/numberrules/PrefixIndex.h"
 #include "client/numberrules/RuleReader.h"
-#include "client/shell/TxtLog.h"
 #include "platform/Paths.h"
+
+using core::LogWarn;
+
+namespace numberrules {
 
 namespace {
 
@@ -329,3 +333,5 @@ void TTelRule::ClassifyCallerNumber(std::string& number, TTelAttr& attr) const {
 std::string DialRuleFilePath() {
     return platform::JoinPath(platform::ProgramFolder(), kDialRuleFileName);
 }
+
+}  // namespace numberrules

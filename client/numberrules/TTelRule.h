@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace numberrules {
+
 class TPrefixIndex;
 struct TRuleLists;
 
@@ -143,3 +145,5 @@ class TTelRule {
 
 // The rule file beside the running program.
 std::string DialRuleFilePath();
+
+}  // namespace numberrules

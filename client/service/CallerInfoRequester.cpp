@@ -2,8 +2,12 @@
 
 #include <exception>
 
+#include "client/core/TxtLog.h"
 #include "client/service/TTrdGetCallerInfo.h"
-#include "client/shell/TxtLog.h"
+
+using core::LogError;
+
+using callrecords::TCallerInfoRequest;
 
 void TCallerInfoRequester::RequestCallerInfo(const TCallerInfoRequest& request) {
     try {

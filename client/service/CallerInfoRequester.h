@@ -4,11 +4,11 @@
 #include "client/callrecords/ICallerInfoRequester.h"
 #include "client/service/HttpRequest.h"
 
-class TCallerInfoRequester : public ICallerInfoRequester {
+class TCallerInfoRequester : public callrecords::ICallerInfoRequester {
   public:
     explicit TCallerInfoRequester(THttpTimeouts timeouts = {}) : timeouts_(timeouts) {}
     // Starts a TTrdGetCallerInfo; a thread that cannot start is logged.
-    void RequestCallerInfo(const TCallerInfoRequest& request) override;
+    void RequestCallerInfo(const callrecords::TCallerInfoRequest& request) override;
 
   private:
     THttpTimeouts timeouts_;

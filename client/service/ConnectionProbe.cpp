@@ -10,9 +10,12 @@
 #include <cerrno>
 #include <chrono>
 
+#include "client/core/SettingsTable.h"
 #include "client/service/ProxyEnvironment.h"
-#include "client/shell/SettingsTable.h"
 #include "platform/Text.h"
+
+using core::kDefaultProbeAddress;
+namespace settings = core::settings;
 
 std::string ConnectivityProbeAddress() {
     const std::string address = platform::Trim(settings::kNetProbeUrl.Read());

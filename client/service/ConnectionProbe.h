@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "client/shell/SettingsTable.h"
+#include "client/core/SettingsTable.h"
 
 // The probe address: BizAgent/NetProbeUrl, else the operator's web site (kDefaultProbeAddress).
 std::string ConnectivityProbeAddress();

@@ -6,6 +6,9 @@
 
 #include "platform/Text.h"
 
+using callrecords::TTalkInfo;
+using callrecords::TVocFileInfo;
+
 std::string QueueDateTimeText(const platform::DateTime& t) {
     return platform::FormatDateTime("yyyy-MM-dd HH:mm:ss", t);
 }

@@ -11,13 +11,15 @@
 #include "platform/Clock.h"
 
 // The sixteen attributes of a call record, in the order they are written.
-TFieldAttributes TalkInfoAttributes(const TTalkInfo& info);
+TFieldAttributes TalkInfoAttributes(const callrecords::TTalkInfo& info);
 // False with the reason when an attribute is missing or does not convert; the
 // fields read until then stay in `info`.
-bool TalkInfoFromFields(const TFieldValues& values, TTalkInfo& info, std::string& error);
+bool TalkInfoFromFields(const TFieldValues& values, callrecords::TTalkInfo& info,
+                        std::string& error);
 
-TFieldAttributes VocFileInfoAttributes(const TVocFileInfo& info);
-bool VocFileInfoFromFields(const TFieldValues& values, TVocFileInfo& info, std::string& error);
+TFieldAttributes VocFileInfoAttributes(const callrecords::TVocFileInfo& info);
+bool VocFileInfoFromFields(const TFieldValues& values, callrecords::TVocFileInfo& info,
+                           std::string& error);
 
 // The date-time text of the queue files: "yyyy-MM-dd HH:mm:ss".
 std::string QueueDateTimeText(const platform::DateTime& t);

@@ -15,6 +15,8 @@
 #include "client/service/CurlTls.h"
 #include "client/service/WorkerShared.h"
 
+using callrecords::TVocFileInfo;
+
 std::string MultipartHead(const std::string& locFile) {
     std::string head;
     head += kMultipartDelimiter;

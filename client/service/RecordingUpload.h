@@ -25,6 +25,7 @@ struct TRecordingUploadResult {
 // Uploads the file named by `info.locFile`. A status of 400 or above is a
 // failure. `timeouts.totalMs` is the longest stretch without progress.
 // An https host is verified as `tls` says.
-TRecordingUploadResult UploadRecording(const std::string& host, int port, const TVocFileInfo& info,
+TRecordingUploadResult UploadRecording(const std::string& host, int port,
+                                       const callrecords::TVocFileInfo& info,
                                        const THttpTimeouts& timeouts,
                                        const TTlsOptions& tls = ServiceTlsOptions());

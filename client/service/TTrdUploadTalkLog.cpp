@@ -3,11 +3,16 @@
 #include <exception>
 
 #include "client/callrecords/CallTypeName.h"
+#include "client/core/TxtLog.h"
 #include "client/service/ApiQuery.h"
 #include "client/service/RecordFields.h"
 #include "client/service/WorkerLog.h"
 #include "client/service/WorkerShared.h"
-#include "client/shell/TxtLog.h"
+
+using core::LogWarn;
+
+using callrecords::CallTypeName;
+using callrecords::TTalkInfo;
 
 namespace {
 

@@ -15,7 +15,7 @@ inline constexpr const char* kCallLogQueueFile = "TACallLogs.xml";
 inline constexpr const char* kCallLogJournalFile = "TACallLogs.journal";
 inline constexpr const char* kCallLogRoot = "CallLogs";
 
-class TTrdUploadTalkLog : public ICallLogSink {
+class TTrdUploadTalkLog : public callrecords::ICallLogSink {
   public:
     // Loads what earlier runs left queued, then starts the thread. Freeing it
     // stops the thread (a request in progress ends first) and saves the queue.
@@ -23,16 +23,16 @@ class TTrdUploadTalkLog : public ICallLogSink {
 
     // On disk before it returns; kept in memory (and written later) when the
     // disk refuses it.
-    void SubmitTalkLog(const TTalkInfo& info) override;
+    void SubmitTalkLog(const callrecords::TTalkInfo& info) override;
     bool RecordsOnDisk() override { return worker_.RecordsOnDisk(); }
 
     std::size_t QueueLength() const { return worker_.QueueLength(); }
-    TQueueWaiting Waiting() const override { return worker_.Waiting(); }
+    callrecords::TQueueWaiting Waiting() const override { return worker_.Waiting(); }
 
     // The request address of one record.
-    static std::string BuildUrl(const std::string& host, int port, const TTalkInfo& info,
-                                const std::string& signInGuid);
+    static std::string BuildUrl(const std::string& host, int port,
+                                const callrecords::TTalkInfo& info, const std::string& signInGuid);
 
   private:
-    TUploadWorker<TTalkInfo> worker_;
+    TUploadWorker<callrecords::TTalkInfo> worker_;
 };

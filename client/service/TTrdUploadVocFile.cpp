@@ -4,12 +4,16 @@
 
 #include <exception>
 
+#include "client/core/Configuration.h"
 #include "client/service/ApiQuery.h"
 #include "client/service/RecordFields.h"
 #include "client/service/RecordingUpload.h"
 #include "client/service/WorkerLog.h"
-#include "client/shell/Configuration.h"
 #include "platform/Paths.h"
+
+using core::IsDelLocVocFile;
+
+using callrecords::TVocFileInfo;
 
 namespace {
 

@@ -14,18 +14,18 @@ inline constexpr const char* kVocQueueFile = "TAVocRecords.xml";
 inline constexpr const char* kVocJournalFile = "TAVocRecords.journal";
 inline constexpr const char* kVocRoot = "VocRecords";
 
-class TTrdUploadVocFile : public IVocFileSink {
+class TTrdUploadVocFile : public callrecords::IVocFileSink {
   public:
     // Loads what earlier runs left queued, then starts the thread. Freeing it
     // stops the thread (an upload in progress ends first) and saves the queue.
     explicit TTrdUploadVocFile(TUploadWorkerOptions options);
 
-    void SubmitVocFile(const TVocFileInfo& info) override;
+    void SubmitVocFile(const callrecords::TVocFileInfo& info) override;
     bool RecordsOnDisk() override { return worker_.RecordsOnDisk(); }
 
     std::size_t QueueLength() const { return worker_.QueueLength(); }
-    TQueueWaiting Waiting() const override { return worker_.Waiting(); }
+    callrecords::TQueueWaiting Waiting() const override { return worker_.Waiting(); }
 
   private:
-    TUploadWorker<TVocFileInfo> worker_;
+    TUploadWorker<callrecords::TVocFileInfo> worker_;
 };

@@ -8,8 +8,10 @@
 #include <memory>
 #include <mutex>
 
-#include "client/shell/SettingsTable.h"
+#include "client/core/SettingsTable.h"
 #include "platform/Text.h"
+
+namespace settings = core::settings;
 
 namespace {
 

@@ -11,6 +11,9 @@
 #include "client/service/TTrdUploadVocFile.h"
 #include "platform/Paths.h"
 
+using callrecords::TTalkInfo;
+using callrecords::TVocFileInfo;
+
 platform::DateTime WaitingSince(const TTalkInfo& info) {
     return info.tmEnd;
 }

@@ -14,14 +14,14 @@
 #include "platform/Clock.h"
 
 // A call log waits from the end of its call.
-platform::DateTime WaitingSince(const TTalkInfo& info);
+platform::DateTime WaitingSince(const callrecords::TTalkInfo& info);
 // A recording waits from the last write of its file; none when the file is gone.
-std::optional<platform::DateTime> WaitingSince(const TVocFileInfo& info);
+std::optional<platform::DateTime> WaitingSince(const callrecords::TVocFileInfo& info);
 
 // How many records of `queue` wait, and since when its first one does.
 template <class Record>
-TQueueWaiting WaitingIn(const TPersistentQueue<Record>& queue) {
-    TQueueWaiting waiting;
+callrecords::TQueueWaiting WaitingIn(const TPersistentQueue<Record>& queue) {
+    callrecords::TQueueWaiting waiting;
     waiting.count = queue.Size();
     Record first;
     if (queue.Front(first))
@@ -30,8 +30,8 @@ TQueueWaiting WaitingIn(const TPersistentQueue<Record>& queue) {
 }
 
 struct TUploadBacklog {
-    std::vector<TTalkInfo> callLogs;       // in queue order
-    std::vector<TVocFileInfo> recordings;  // in queue order
+    std::vector<callrecords::TTalkInfo> callLogs;       // in queue order
+    std::vector<callrecords::TVocFileInfo> recordings;  // in queue order
     // Where each list came from ("TACallLogs.journal", "TACallLogs.xml" or "");
     std::string callLogSource, recordingSource;
     std::vector<std::string> problems;  // what could not be read

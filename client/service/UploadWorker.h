@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/callrecords/QueueWaiting.h"
+#include "client/core/Configuration.h"
 #include "client/service/FailureRunLog.h"
 #include "client/service/HttpRequest.h"
 #include "client/service/JournalRetry.h"
@@ -24,7 +25,6 @@
 #include "client/service/UploadWakeups.h"
 #include "client/service/UploadWorkerOptions.h"
 #include "client/service/WorkerLog.h"
-#include "client/shell/Configuration.h"
 #include "platform/Paths.h"
 
 // What became of one attempt to send a record.
@@ -94,11 +94,11 @@ class TUploadWorker {
     }
     bool RecordsOnDisk() { return queue_.SyncToDisk(); }
     std::size_t QueueLength() const { return queue_.Size(); }
-    TQueueWaiting Waiting() const { return WaitingIn(queue_); }
+    callrecords::TQueueWaiting Waiting() const { return WaitingIn(queue_); }
 
   private:
     std::string Folder() const {
-        return options_.dataFolder.empty() ? DataFolder() : options_.dataFolder;
+        return options_.dataFolder.empty() ? core::DataFolder() : options_.dataFolder;
     }
 
     void LoadQueue() {

@@ -3,6 +3,9 @@
 #include "client/service/TTrdUploadTalkLog.h"
 #include "client/service/TTrdUploadVocFile.h"
 
+using callrecords::ICallLogSink;
+using callrecords::IVocFileSink;
+
 std::unique_ptr<ICallLogSink> TUploadWorkerFactory::CreateCallLogWorker(const std::string& host,
                                                                         int port) {
     TUploadWorkerOptions options = base_;

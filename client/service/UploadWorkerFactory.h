@@ -4,13 +4,15 @@
 #include "client/callrecords/UploadSinks.h"
 #include "client/service/UploadWorkerOptions.h"
 
-class TUploadWorkerFactory : public IUploadWorkerFactory {
+class TUploadWorkerFactory : public callrecords::IUploadWorkerFactory {
   public:
     // `base` supplies everything but host and port (time limits, data folder).
     explicit TUploadWorkerFactory(TUploadWorkerOptions base = {}) : base_(std::move(base)) {}
 
-    std::unique_ptr<ICallLogSink> CreateCallLogWorker(const std::string& host, int port) override;
-    std::unique_ptr<IVocFileSink> CreateVocFileWorker(const std::string& host, int port) override;
+    std::unique_ptr<callrecords::ICallLogSink> CreateCallLogWorker(const std::string& host,
+                                                                   int port) override;
+    std::unique_ptr<callrecords::IVocFileSink> CreateVocFileWorker(const std::string& host,
+                                                                   int port) override;
 
   private:
     TUploadWorkerOptions base_;

@@ -2,10 +2,14 @@
 
 #include <mutex>
 
+#include "client/core/Configuration.h"
+#include "client/core/TxtLog.h"
 #include "client/service/WindowMessages.h"
 #include "client/service/WorkerShared.h"
-#include "client/shell/Configuration.h"
-#include "client/shell/TxtLog.h"
+
+using core::IsLogEnabled;
+using core::ProcessLog;
+using core::TTxtLog;
 
 namespace {
 std::mutex g_directWriteMutex;

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+using core::kDefaultSkinName;
+using core::TAPPMenu;
+using core::TAppSubMenu;
+
 namespace webhost {
 
 std::vector<TAPPMenu> SanitizeAppMenus(const std::vector<TAPPMenu>& menus,

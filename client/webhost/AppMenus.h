@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "client/shell/SettingsTable.h"
-#include "client/shell/SignInContext.h"
+#include "client/core/SettingsTable.h"
+#include "client/core/SignInContext.h"
 #include "client/webhost/WindowPlacement.h"
 
 namespace webhost {
@@ -17,8 +17,8 @@ inline constexpr std::size_t kMaxAppSubMenus = 60;
 
 // The menus to build: entries without a name or an address are left out, and the lists are
 // cut at the bounds. Each problem is described in `problems`.
-std::vector<TAPPMenu> SanitizeAppMenus(const std::vector<TAPPMenu>& menus,
-                                       std::vector<std::string>& problems);
+std::vector<core::TAPPMenu> SanitizeAppMenus(const std::vector<core::TAPPMenu>& menus,
+                                             std::vector<std::string>& problems);
 
 struct TRect {
     int left = 0, top = 0, width = 0, height = 0;

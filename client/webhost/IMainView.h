@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/shell/SignInContext.h"
+#include "client/core/SignInContext.h"
 #include "client/webhost/IPopupHost.h"
 #include "client/webhost/StateLight.h"
 #include "client/webhost/UploadQueueDisplay.h"
@@ -27,7 +27,7 @@ class IMainView {
     virtual void SetLight(const TLightRow& row) = 0;
     virtual void SetWindowCaption(const std::string& text) = 0;
     // Application menu labels right to left from lbCompany, then the business label.
-    virtual void BuildAppMenus(const std::vector<TAPPMenu>& menus,
+    virtual void BuildAppMenus(const std::vector<core::TAPPMenu>& menus,
                                const std::string& businessCaption) = 0;
     virtual void ClearAppMenus() = 0;
     // One hover check of an open application menu (the view knows the cursor).

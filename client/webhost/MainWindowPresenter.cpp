@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "client/agent/TRodiZerad.h"
+#include "client/core/SettingsTable.h"
+#include "client/core/SignInContext.h"
+#include "client/core/TxtLog.h"
 #include "client/service/ApiQuery.h"
 #include "client/service/ApiSignature.h"
 #include "client/service/JsonField.h"
@@ -12,9 +15,6 @@
 #include "client/service/TTrdInternetCheckConnection.h"
 #include "client/service/WindowMessages.h"
 #include "client/service/WorkerShared.h"
-#include "client/shell/SettingsTable.h"
-#include "client/shell/SignInContext.h"
-#include "client/shell/TxtLog.h"
 #include "client/webhost/AppMenus.h"
 #include "client/webhost/CallerNumber.h"
 #include "client/webhost/DialLink.h"
@@ -22,6 +22,21 @@
 #include "client/webhost/SentinelCommand.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
+
+using core::LogError;
+using core::LogMsg;
+using core::LogRun;
+using core::LogWarn;
+using core::ServiceHostPort;
+using core::SetProcessLog;
+using core::SignInContext;
+using core::TAppInfo;
+using core::TAPPMenu;
+using core::TSignInContext;
+using core::VersionCheckAsker;
+namespace settings = core::settings;
+
+using callrecords::TQueueWaiting;
 
 namespace webhost {
 namespace {

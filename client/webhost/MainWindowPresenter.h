@@ -13,8 +13,8 @@
 
 #include "client/agent/AgentEvents.h"
 #include "client/agent/SimulatedSignal.h"
-#include "client/shell/IMainWindow.h"
-#include "client/shell/IShellActions.h"
+#include "client/core/IMainWindow.h"
+#include "client/core/IShellActions.h"
 #include "client/webhost/IMainView.h"
 #include "client/webhost/PageEvent.h"
 #include "client/webhost/StorageWarning.h"
@@ -42,7 +42,7 @@ struct TMyEvent : platform::MessagePayload {
 // What the composition root hands to the main window.
 struct TMainWindowDeps {
     TRodiZerad* agent = nullptr;
-    IShellActions* shell = nullptr;
+    core::IShellActions* shell = nullptr;
     platform::MessageLoop* loop = nullptr;
     const platform::Clock* clock = nullptr;  // the process clock when null
     std::function<std::unique_ptr<platform::PeriodicTimer>()> createTimer;
@@ -53,7 +53,7 @@ struct TMainWindowDeps {
         createMonitor;
 };
 
-class MainWindowPresenter : public IMainWindow, public IPopupHost {
+class MainWindowPresenter : public core::IMainWindow, public IPopupHost {
   public:
     MainWindowPresenter(TMainWindowDeps deps, IMainView& view);
     ~MainWindowPresenter() override;

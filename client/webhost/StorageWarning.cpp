@@ -3,9 +3,13 @@
 #include <sys/statvfs.h>
 
 #include "client/agent/AgentEvents.h"
-#include "client/shell/Configuration.h"
-#include "client/shell/TxtLog.h"
+#include "client/core/Configuration.h"
+#include "client/core/TxtLog.h"
 #include "platform/MessageBox.h"
+
+using core::DataFolder;
+using core::LogRun;
+using core::LogWarn;
 
 namespace webhost {
 

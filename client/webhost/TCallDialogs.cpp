@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <exception>
 
-#include "client/shell/TxtLog.h"
+#include "client/core/TxtLog.h"
 #include "client/webhost/PageEvent.h"
 #include "platform/Text.h"
+
+using core::LogError;
+using core::LogMsg;
+using core::LogRun;
+using core::LogWarn;
 
 namespace webhost {
 namespace {

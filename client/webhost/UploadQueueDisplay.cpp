@@ -2,6 +2,8 @@
 
 #include "platform/Text.h"
 
+using callrecords::TQueueWaiting;
+
 namespace webhost {
 
 TUploadQueueText DescribeUploadQueue(const TQueueWaiting& callLogs, const TQueueWaiting& recordings,

@@ -16,7 +16,8 @@ struct TUploadQueueText {
 
 // The text for the two queues at `now`: the time alone for a wait that began
 // today, with the date for an older one (and the year for one of another year).
-TUploadQueueText DescribeUploadQueue(const TQueueWaiting& callLogs, const TQueueWaiting& recordings,
+TUploadQueueText DescribeUploadQueue(const callrecords::TQueueWaiting& callLogs,
+                                     const callrecords::TQueueWaiting& recordings,
                                      const platform::DateTime& now);
 
 }  // namespace webhost

@@ -16,11 +16,15 @@
 
 #include "client/agent/TRodiZerad.h"
 #include "client/callwindows/windows/TfmCallout.h"
-#include "client/shell/Configuration.h"
-#include "client/shell/TxtLog.h"
+#include "client/core/Configuration.h"
+#include "client/core/TxtLog.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtPeriodicTimer.h"
 #include "tests/support/TempDir.h"
+
+using core::SetDataFolder;
+using core::SetProcessLog;
+using core::TTxtLog;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -15,15 +15,21 @@
 #include "SignInOptions.h"
 #include "StdinLineReader.h"
 #include "client/agent/TRodiZerad.h"
+#include "client/core/Configuration.h"
+#include "client/core/TxtLog.h"
 #include "client/service/TlsOptions.h"
 #include "client/service/WorkerShared.h"
-#include "client/shell/Configuration.h"
-#include "client/shell/TxtLog.h"
 #include "client/shell/startup/ClientComposition.h"
 #include "client/shell/startup/TerminationSignals.h"
 #include "platform/Paths.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtPeriodicTimer.h"
+
+using core::InitDataFolder;
+using core::LogError;
+using core::SetDataFolder;
+using core::SetProcessLog;
+using core::TTxtLog;
 
 namespace {
 

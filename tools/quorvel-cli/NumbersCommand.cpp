@@ -13,6 +13,12 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+using numberrules::kMaxRuleTelLength;
+using numberrules::TLocalInfo;
+using numberrules::TRuleLoadResult;
+using numberrules::TTelAttr;
+using numberrules::TTelRule;
+
 namespace {
 
 using Json = nlohmann::ordered_json;

@@ -7,10 +7,17 @@
 #include <string>
 
 #include "client/callrecords/CallTypeName.h"
+#include "client/core/Configuration.h"
 #include "client/service/RecordFields.h"
 #include "client/service/UploadBacklog.h"
-#include "client/shell/Configuration.h"
 #include "platform/Paths.h"
+
+using core::DataFolder;
+using core::InitDataFolder;
+
+using callrecords::CallTypeName;
+using callrecords::TTalkInfo;
+using callrecords::TVocFileInfo;
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "client/service/WindowMessages.h"
 #include "platform/Paths.h"
 
+using callrecords::TTalkInfo;
+
 namespace {
 
 struct Step {

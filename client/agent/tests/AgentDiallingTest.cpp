@@ -6,6 +6,8 @@
 
 #include "AgentHarness.h"
 
+using callrecords::TTalkInfo;
+
 namespace {
 
 std::string TonesSent(AgentHarness& h) {

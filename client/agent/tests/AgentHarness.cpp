@@ -12,8 +12,21 @@
 #include <utility>
 
 #include "client/agent/DeviceLibrary.h"
-#include "client/shell/Configuration.h"
+#include "client/core/Configuration.h"
 #include "platform/ProfileFile.h"
+
+using core::ConfigFilePath;
+using core::kSectionBizAgent;
+using core::SetDataFolder;
+using core::SetProcessLog;
+
+using callrecords::ICallerInfoRequester;
+using callrecords::ICallLogSink;
+using callrecords::IUploadWorkerFactory;
+using callrecords::IVocFileSink;
+using callrecords::TCallerInfoRequest;
+using callrecords::TTalkInfo;
+using callrecords::TVocFileInfo;
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/agent/TRodiZerad.h"
-#include "client/shell/TxtLog.h"
+#include "client/core/TxtLog.h"
 #include "platform/Clock.h"
 #include "platform/ManualMessageLoop.h"
 #include "platform/MessageBox.h"
@@ -28,8 +28,8 @@ class TempFolder {
 
 // What the upload workers were given; outlives the workers.
 struct UploadRecord {
-    std::vector<TTalkInfo> talkLogs;
-    std::vector<TVocFileInfo> vocFiles;
+    std::vector<callrecords::TTalkInfo> talkLogs;
+    std::vector<callrecords::TVocFileInfo> vocFiles;
     int callLogWorkersCreated = 0;
     int vocFileWorkersCreated = 0;
     int workersDestroyed = 0;
@@ -71,8 +71,8 @@ class AgentHarness {
     platform::ManualTimer* timer = nullptr;
     std::shared_ptr<platform::RecordingMessageBox> box;
     std::shared_ptr<UploadRecord> uploads;
-    std::vector<TCallerInfoRequest> lookups;
-    TTxtLog log;
+    std::vector<callrecords::TCallerInfoRequest> lookups;
+    core::TTxtLog log;
     std::unique_ptr<TRodiZerad> agent;
 
   private:

@@ -11,6 +11,10 @@
 #include "client/service/WindowMessages.h"
 #include "device/interface/VdInterface.h"
 
+using callrecords::CallTypeName;
+
+using numberrules::TTelAttr;
+
 namespace {
 
 struct SettingsCase {

@@ -14,6 +14,12 @@
 #include "client/service/TTrdUploadTalkLog.h"
 #include "tests/support/TextCount.h"
 
+using callrecords::kCallTypeIncoming;
+using callrecords::kCallTypeMissed;
+using callrecords::kCallTypeOutgoing;
+using callrecords::TTalkInfo;
+using callrecords::TVocFileInfo;
+
 namespace fs = std::filesystem;
 
 namespace {

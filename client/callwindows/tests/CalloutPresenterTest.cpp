@@ -11,6 +11,8 @@
 #include "client/numberrules/TTelRule.h"
 #include "platform/ManualMessageLoop.h"
 
+using numberrules::TTelRule;
+
 namespace {
 
 struct PadFixture : ::testing::Test {

@@ -6,19 +6,19 @@
 #include <sstream>
 #include <string>
 
-#include "client/shell/Configuration.h"
-#include "client/shell/TxtLog.h"
+#include "client/core/Configuration.h"
+#include "client/core/TxtLog.h"
 #include "tests/support/TempDir.h"
 
 class TestLog {
   public:
     explicit TestLog(const platform::Clock* clock = nullptr) : log_(clock) {
-        SetDataFolder(data_.folder());
+        core::SetDataFolder(data_.folder());
         log_.LogDir = "Log";
         log_.LogName = "RodiZerad";
-        SetProcessLog(&log_);
+        core::SetProcessLog(&log_);
     }
-    ~TestLog() { SetProcessLog(nullptr); }
+    ~TestLog() { core::SetProcessLog(nullptr); }
     TestLog(const TestLog&) = delete;
     TestLog& operator=(const TestLog&) = delete;
 
@@ -38,5 +38,5 @@ class TestLog {
 
   private:
     testsupport::TempDir data_;
-    TTxtLog log_;
+    core::TTxtLog log_;
 };

@@ -6,10 +6,12 @@
 #include <QVBoxLayout>
 
 #include "client/callwindows/windows/CallPictures.h"
-#include "client/shell/SignInContext.h"
+#include "client/core/SignInContext.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtPeriodicTimer.h"
 #include "platform/qt/QtText.h"
+
+using core::SignInContext;
 
 namespace {
 

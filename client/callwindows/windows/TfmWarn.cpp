@@ -13,11 +13,14 @@
 #include <QVBoxLayout>
 
 #include "client/callwindows/windows/CallPictures.h"
-#include "client/shell/TxtLog.h"
+#include "client/core/TxtLog.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtPeriodicTimer.h"
 #include "platform/qt/QtText.h"
 #include "platform/windows/AccessibleWidgets.h"
+
+using core::LogMsg;
+using core::LogWarn;
 
 namespace {
 

@@ -15,6 +15,10 @@
 #include "client/numberrules/TTelRule.h"
 #include "client/numberrules/tests/SyntheticRules.h"
 
+using numberrules::TRuleLoadResult;
+using numberrules::TTelAttr;
+using numberrules::TTelRule;
+
 namespace {
 
 constexpr int kSyntheticAreaCodes = 3000;

@@ -4,6 +4,10 @@
 #include "client/numberrules/TTelRule.h"
 #include "client/numberrules/tests/RuleTestSupport.h"
 
+using numberrules::TLocalInfo;
+using numberrules::TTelAttr;
+using numberrules::TTelRule;
+
 namespace {
 
 class NumberRulesDialled : public ::testing::Test {

@@ -7,6 +7,14 @@
 #include "client/numberrules/TTelRule.h"
 #include "client/numberrules/tests/SyntheticRules.h"
 
+using numberrules::TAreaCode;
+using numberrules::TINet;
+using numberrules::TIPPrefix;
+using numberrules::TMobilTelSeg;
+using numberrules::TShortTelNo;
+using numberrules::TTelAttr;
+using numberrules::TTelRule;
+
 namespace {
 
 // The plain reading of the rules: scan the list, the first entry whose code

@@ -7,6 +7,11 @@
 #include "client/numberrules/TTelRule.h"
 #include "client/numberrules/tests/RuleTestSupport.h"
 
+using numberrules::TLocalInfo;
+using numberrules::TRuleLoadResult;
+using numberrules::TTelAttr;
+using numberrules::TTelRule;
+
 namespace {
 
 using ::testing::HasSubstr;

@@ -9,6 +9,15 @@
 #include "client/numberrules/TTelRule.h"
 #include "client/numberrules/tests/RuleTestSupport.h"
 
+using numberrules::TAreaCode;
+using numberrules::TINet;
+using numberrules::TIPPrefix;
+using numberrules::TMobilTelSeg;
+using numberrules::TRuleLoadResult;
+using numberrules::TShortTelNo;
+using numberrules::TTelAttr;
+using numberrules::TTelRule;
+
 namespace {
 
 using ::testing::HasSubstr;

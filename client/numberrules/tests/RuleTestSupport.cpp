@@ -7,7 +7,15 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "client/shell/Configuration.h"
+#include "client/core/Configuration.h"
+
+using core::SetDataFolder;
+using core::SetProcessLog;
+using core::TTxtLog;
+
+using numberrules::TLocalInfo;
+using numberrules::TTelAttr;
+using numberrules::TTelRule;
 
 std::string FixturePath(const std::string& name) {
     return std::string(NUMBERRULES_FIXTURE_DIR) + "/" + name;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "client/core/TxtLog.h"
 #include "client/numberrules/TTelRule.h"
-#include "client/shell/TxtLog.h"
 
 std::string FixturePath(const std::string& name);
 std::string ReadWholeFile(const std::string& path);
@@ -16,14 +16,15 @@ inline constexpr const char* kLocalAreaCode = "0755";
 inline constexpr int kLocalTelLength = 8;
 
 // attr as the agent prepares it before the first digit.
-TTelAttr FreshDialAttr(const TLocalInfo& local, int localTelLength);
+numberrules::TTelAttr FreshDialAttr(const numberrules::TLocalInfo& local, int localTelLength);
 
 struct TDialOutcome {
-    TTelAttr Attr;
+    numberrules::TTelAttr Attr;
     int CompleteAt = 0;  // digits dialled when Stage reached 4; 0 if never
 };
 // Dials number one digit at a time, as the agent does.
-TDialOutcome DialDigitByDigit(const TTelRule& rule, const std::string& number, TTelAttr attr);
+TDialOutcome DialDigitByDigit(const numberrules::TTelRule& rule, const std::string& number,
+                              numberrules::TTelAttr attr);
 
 // A temporary data folder with a process log in it; removed afterwards.
 class TLogCapture {
@@ -34,7 +35,7 @@ class TLogCapture {
 
   private:
     std::string folder_;
-    std::unique_ptr<TTxtLog> log_;
+    std::unique_ptr<core::TTxtLog> log_;
 };
 
 // A temporary folder, removed with everything in it.

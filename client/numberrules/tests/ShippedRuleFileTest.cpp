@@ -8,6 +8,17 @@
 #include "client/numberrules/tests/RuleTestSupport.h"
 #include "platform/Paths.h"
 
+using numberrules::DialRuleFilePath;
+using numberrules::TAreaCode;
+using numberrules::TINet;
+using numberrules::TIPPrefix;
+using numberrules::TLocalInfo;
+using numberrules::TMobilTelSeg;
+using numberrules::TRuleLoadResult;
+using numberrules::TShortTelNo;
+using numberrules::TTelAttr;
+using numberrules::TTelRule;
+
 namespace {
 
 class NumberRulesShipped : public ::testing::Test {

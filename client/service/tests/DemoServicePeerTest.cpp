@@ -16,6 +16,8 @@
 #include "client/service/tests/UploadTestSupport.h"
 #include "tools/demo-service/src/DemoService.h"
 
+using callrecords::TTalkInfo;
+
 using namespace servicetest;
 
 namespace {

@@ -14,10 +14,14 @@
 #include <string>
 #include <thread>
 
+#include "client/core/Configuration.h"
 #include "client/service/TTrdUploadTalkLog.h"
 #include "client/service/TTrdUploadVocFile.h"
-#include "client/shell/Configuration.h"
 #include "tests/support/TempDir.h"
+
+using core::SetDataFolder;
+
+using callrecords::TTalkInfo;
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "client/service/tests/UploadTestSupport.h"
 #include "tests/support/TempDir.h"
 
+using callrecords::TTalkInfo;
+
 TEST(QueueFormatTest, RecordsWithAwkwardTextSurviveTheJournalForm) {
     const std::string values[] = {
         "line\nbreak\r\n",

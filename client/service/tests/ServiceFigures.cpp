@@ -19,16 +19,20 @@
 #include <thread>
 #include <vector>
 
+#include "client/core/Configuration.h"
 #include "client/service/TTrdUploadTalkLog.h"
 #include "client/service/TTrdUploadVocFile.h"
 #include "client/service/WindowMessages.h"
 #include "client/service/WorkerShared.h"
 #include "client/service/tests/LoopbackHttpServer.h"
 #include "client/service/tests/UploadTestSupport.h"
-#include "client/shell/Configuration.h"
 #include "platform/ManualMessageLoop.h"
 #include "platform/MessageTarget.h"
 #include "tests/support/TempDir.h"
+
+using core::IniWriteInteger;
+using core::kSectionBizAgent;
+using core::SetDataFolder;
 
 using namespace servicetest;
 using Clock = std::chrono::steady_clock;

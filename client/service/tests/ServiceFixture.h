@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "client/core/Configuration.h"
 #include "client/service/WindowMessages.h"
 #include "client/service/WorkerShared.h"
 #include "client/service/tests/LoopbackHttpServer.h"
-#include "client/shell/Configuration.h"
 #include "platform/ManualMessageLoop.h"
 #include "platform/MessageTarget.h"
 #include "tests/support/TempDir.h"
@@ -29,7 +29,7 @@ struct TPosted {
 class ServiceFixture : public testing::Test {
   protected:
     void SetUp() override {
-        SetDataFolder(dir.folder());
+        core::SetDataFolder(dir.folder());
         ResetClosingForTests();
         window = std::make_unique<platform::MessageTarget>(loop, [this](platform::Message& m) {
             posted.push_back({m.number, m.wParam, m.text(), m.payload != nullptr});
@@ -40,7 +40,7 @@ class ServiceFixture : public testing::Test {
     void TearDown() override {
         SetMessageWindow(0);
         window.reset();
-        SetDataFolder("");
+        core::SetDataFolder("");
     }
 
     // Runs the loop until pred() holds or the time is up.

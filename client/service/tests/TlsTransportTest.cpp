@@ -12,6 +12,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCa.h"
 
+using callrecords::TVocFileInfo;
+
 namespace {
 
 // An HTTPS server on 127.0.0.1 that answers every request and counts them.

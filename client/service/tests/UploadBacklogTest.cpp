@@ -11,6 +11,10 @@
 #include "client/service/tests/ServiceFixture.h"
 #include "client/service/tests/UploadTestSupport.h"
 
+using callrecords::TQueueWaiting;
+using callrecords::TTalkInfo;
+using callrecords::TVocFileInfo;
+
 using namespace servicetest;
 
 namespace {

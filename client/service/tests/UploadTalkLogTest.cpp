@@ -15,6 +15,8 @@
 #include "client/service/tests/UploadTestSupport.h"
 #include "platform/Paths.h"
 
+using callrecords::TTalkInfo;
+
 using namespace servicetest;
 
 namespace {

@@ -23,8 +23,8 @@ inline TUploadWorkerOptions FastOptions(int port) {
 }
 
 // A call record whose CallerID is "n<index>".
-inline TTalkInfo MakeTalk(int index) {
-    TTalkInfo t;
+inline callrecords::TTalkInfo MakeTalk(int index) {
+    callrecords::TTalkInfo t;
     t.EnterpriseName = "ent";
     t.UserID = 8001;
     t.UserAccount = "agent1";

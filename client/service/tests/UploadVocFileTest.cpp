@@ -14,6 +14,11 @@
 #include "client/service/tests/UploadTestSupport.h"
 #include "platform/Paths.h"
 
+using core::IniWriteInteger;
+using core::kSectionBizAgent;
+
+using callrecords::TVocFileInfo;
+
 using namespace servicetest;
 
 namespace {

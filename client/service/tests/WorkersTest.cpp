@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "client/core/TxtLog.h"
 #include "client/service/ApiSignature.h"
 #include "client/service/ConnectionProbe.h"
 #include "client/service/TTrdGetAppURL.h"
@@ -13,8 +14,14 @@
 #include "client/service/TTrdLogin.h"
 #include "client/service/WorkerLog.h"
 #include "client/service/tests/ServiceFixture.h"
-#include "client/shell/TxtLog.h"
 #include "tests/support/TempDir.h"
+
+using core::IniWriteInteger;
+using core::IniWriteString;
+using core::kDefaultProbeAddress;
+using core::kSectionBizAgent;
+using core::SetProcessLog;
+using core::TTxtLog;
 
 using namespace servicetest;
 

@@ -1,6 +1,9 @@
 #include "client/shell/login/AboutModel.h"
 
-#include "client/shell/SignInContext.h"
+#include "client/core/SignInContext.h"
+
+using core::SignInContext;
+using core::TSignInContext;
 
 TAboutModel BuildAboutModel(const platform::TFileVersion& programVersion) {
     const TSignInContext& c = SignInContext();

@@ -2,9 +2,12 @@
 
 #include <optional>
 
-#include "client/shell/SettingsTable.h"
-#include "client/shell/TxtLog.h"
+#include "client/core/SettingsTable.h"
+#include "client/core/TxtLog.h"
 #include "platform/Text.h"
+
+using core::LogWarn;
+namespace settings = core::settings;
 
 namespace {
 

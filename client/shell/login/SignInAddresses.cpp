@@ -2,10 +2,12 @@
 
 #include <cctype>
 
+#include "client/core/SettingsTable.h"
 #include "client/service/ApiSignature.h"
 #include "client/service/ServiceAddress.h"
-#include "client/shell/SettingsTable.h"
 #include "platform/Text.h"
+
+namespace settings = core::settings;
 
 std::string EncodeUserAccount(std::string_view account) {
     static constexpr char kHex[] = "0123456789ABCDEF";

@@ -2,17 +2,30 @@
 
 #include <utility>
 
+#include "client/core/SettingsTable.h"
+#include "client/core/SignInContext.h"
+#include "client/core/TxtLog.h"
 #include "client/service/ServiceAddress.h"
 #include "client/service/TlsOptions.h"
 #include "client/service/WindowMessages.h"
 #include "client/service/WorkerShared.h"
-#include "client/shell/SettingsTable.h"
-#include "client/shell/SignInContext.h"
-#include "client/shell/TxtLog.h"
 #include "client/shell/login/SignInAddresses.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/ProcessLaunch.h"
+
+using core::ConfigFilePath;
+using core::InitDataFolder;
+using core::LogError;
+using core::LogRun;
+using core::LogWarn;
+using core::ProcessLog;
+using core::ServiceHostPort;
+using core::StartupFlags;
+using core::TStartupFlags;
+using core::TTxtLog;
+using core::VersionCheckAsker;
+namespace settings = core::settings;
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "client/core/IMainWindow.h"
+#include "client/core/IShellActions.h"
 #include "client/service/TTrdGetAppURL.h"
 #include "client/service/WindowMessages.h"
-#include "client/shell/IMainWindow.h"
-#include "client/shell/IShellActions.h"
 #include "client/shell/login/ILoginView.h"
 #include "client/shell/login/IPasswordStore.h"
 #include "client/shell/login/VersionCheck.h"
@@ -26,7 +26,7 @@ inline constexpr char kBuiltInProviderUrl[] = "http://127.0.0.1:8081/";
 
 struct TLoginPorts {
     platform::MessageLoop* loop = nullptr;  // the user-interface thread's loop
-    IMainWindow* mainWindow = nullptr;
+    core::IMainWindow* mainWindow = nullptr;
     ILoginView* view = nullptr;
     IPasswordStore* passwords = nullptr;             // none: PSW in RodiZerad.ini
     const platform::Clock* clock = nullptr;          // the process clock when null
@@ -55,7 +55,7 @@ class TLoginPresenter {
 
     // The start-up steps: hide slTick, disable btnLogin, StartVersionCheck.
     void StartUp();
-    void StartVersionCheck(VersionCheckAsker asker = VersionCheckAsker::Program);
+    void StartVersionCheck(core::VersionCheckAsker asker = core::VersionCheckAsker::Program);
     void PrepareSignIn();
     void LoginClick();
     void Cancel();
@@ -73,7 +73,7 @@ class TLoginPresenter {
     void TimerTick();
 
     // The main window is created after the login window.
-    void SetMainWindow(IMainWindow* mainWindow) { ports_.mainWindow = mainWindow; }
+    void SetMainWindow(core::IMainWindow* mainWindow) { ports_.mainWindow = mainWindow; }
 
     platform::TargetHandle handle() const { return target_.handle(); }
     const std::string& ServiceHost() const { return host_; }

@@ -2,16 +2,27 @@
 // agent sign-in, which fill the sign-in context.
 #include <nlohmann/json.hpp>
 
+#include "client/core/SettingsTable.h"
+#include "client/core/SignInContext.h"
+#include "client/core/TxtLog.h"
 #include "client/service/ApiQuery.h"
 #include "client/service/TlsOptions.h"
-#include "client/shell/SettingsTable.h"
-#include "client/shell/SignInContext.h"
-#include "client/shell/TxtLog.h"
 #include "client/shell/login/JsonMembers.h"
 #include "client/shell/login/MatchOrganization.h"
 #include "client/shell/login/SignInAddresses.h"
 #include "client/shell/login/TLoginPresenter.h"
 #include "platform/MessageBox.h"
+
+using core::IMainWindow;
+using core::LogError;
+using core::LogRun;
+using core::LogWarn;
+using core::SignInContext;
+using core::TAppInfo;
+using core::TAPPMenu;
+using core::TAppSubMenu;
+using core::TSignInContext;
+namespace settings = core::settings;
 
 using nlohmann::json;
 

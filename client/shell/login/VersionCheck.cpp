@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "client/shell/TxtLog.h"
+#include "client/core/TxtLog.h"
 #include "client/shell/login/JsonMembers.h"
 #include "platform/Text.h"
+
+using core::LogError;
+using core::LogWarn;
 
 TVersionDocument ParseVersionDocument(const std::string& text) {
     TVersionDocument doc;

@@ -6,6 +6,8 @@
 #include "client/webhost/windows/TfmContainer.h"
 #include "platform/qt/QtPeriodicTimer.h"
 
+using core::IShellActions;
+
 TMainWindow::TMainWindow() = default;
 TMainWindow::~TMainWindow() = default;
 TMainWindow::TMainWindow(TMainWindow&&) noexcept = default;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "client/agent/TRodiZerad.h"
-#include "client/shell/IMainWindow.h"
-#include "client/shell/IShellActions.h"
+#include "client/core/IMainWindow.h"
+#include "client/core/IShellActions.h"
 #include "platform/MessageTarget.h"
 
 namespace webhost {
@@ -25,8 +25,8 @@ struct TMainWindow {
 
     std::unique_ptr<TCallWindows> callWindows;
     std::unique_ptr<webhost::TfmContainer> container;
-    IMainWindow* window = nullptr;  // the container's logic
-    QWidget* widget = nullptr;      // the container
+    core::IMainWindow* window = nullptr;  // the container's logic
+    QWidget* widget = nullptr;            // the container
 
     // "退出": the main window's exit sequence (runs once).
     void Exit();
@@ -35,5 +35,5 @@ struct TMainWindow {
 };
 
 // `closeAgent` shuts the agent down in order; the exit sequence calls it.
-TMainWindow CreateMainWindow(TRodiZerad& agent, IShellActions& shell, platform::MessageLoop& loop,
-                             std::function<void()> closeAgent);
+TMainWindow CreateMainWindow(TRodiZerad& agent, core::IShellActions& shell,
+                             platform::MessageLoop& loop, std::function<void()> closeAgent);

@@ -2,11 +2,15 @@
 
 #include <QApplication>
 
+#include "client/core/SignInContext.h"
+#include "client/core/TxtLog.h"
 #include "client/service/WorkerShared.h"
-#include "client/shell/SignInContext.h"
-#include "client/shell/TxtLog.h"
 #include "platform/qt/QtPeriodicTimer.h"
 #include "platform/windows/ForceForeground.h"
+
+using core::IMainWindow;
+using core::StartupFlags;
+using core::VersionCheckAsker;
 
 TDesktopShell::TDesktopShell(platform::MessageLoop& loop, IPasswordStore* passwords) {
     TLoginPorts ports;

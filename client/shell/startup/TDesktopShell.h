@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "client/shell/IMainWindow.h"
-#include "client/shell/IShellActions.h"
+#include "client/core/IMainWindow.h"
+#include "client/core/IShellActions.h"
 #include "client/shell/login/TLoginPresenter.h"
 #include "client/shell/windows/TfmAbout.h"
 #include "client/shell/windows/TfmSetup.h"
@@ -16,14 +16,14 @@
 
 class QWidget;
 
-class TDesktopShell : public IShellActions {
+class TDesktopShell : public core::IShellActions {
   public:
     // Creates the login window: settles the data folder, loads the remembered
     // fields and writes "[RUN] 启动".
     TDesktopShell(platform::MessageLoop& loop, IPasswordStore* passwords);
     ~TDesktopShell() override;
 
-    void SetMainWindow(IMainWindow* mainWindow, QWidget* mainWidget);
+    void SetMainWindow(core::IMainWindow* mainWindow, QWidget* mainWidget);
     // Runs when the program leaves: closes the main window and frees the agent.
     std::function<void()> OnShutdown;
 
@@ -35,7 +35,7 @@ class TDesktopShell : public IShellActions {
     void ExitProgram();
 
     // IShellActions
-    void StartVersionCheck(VersionCheckAsker asker) override;
+    void StartVersionCheck(core::VersionCheckAsker asker) override;
     void ShowSettingsDialog() override;
     void ShowAboutWindow() override;
     std::string ServiceHost() const override;

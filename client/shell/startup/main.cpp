@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "client/callwindows/windows/TfmWarnFactory.h"
+#include "client/core/TxtLog.h"
 #include "client/service/WindowMessages.h"
-#include "client/shell/TxtLog.h"
 #include "client/shell/startup/ClientComposition.h"
 #include "client/shell/startup/KeychainPasswords.h"
 #include "client/shell/startup/MainWindowSeam.h"
@@ -25,6 +25,11 @@
 #include "platform/SingleInstance.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtPeriodicTimer.h"
+
+using core::LogRun;
+using core::LogWarn;
+using core::SetProcessLog;
+using core::TTxtLog;
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "client/shell/Configuration.h"
+#include "client/core/Configuration.h"
 #include "client/webhost/tools/DemoSession.h"
 #include "client/webhost/windows/BrowserEngine.h"
 #include "client/webhost/windows/WebEngineBrowser.h"
@@ -30,6 +30,10 @@
 
 #include <QTabWidget>
 #include "tests/support/TempDir.h"
+
+using core::IniWriteString;
+using core::kSectionBizAgent;
+using core::SetDataFolder;
 
 using webhost::demo_session::DemoSession;
 using webhost::demo_session::WaitUntil;

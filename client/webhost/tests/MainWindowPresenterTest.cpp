@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "client/agent/TRodiZerad.h"
+#include "client/core/Configuration.h"
+#include "client/core/SignInContext.h"
+#include "client/core/TxtLog.h"
 #include "client/service/ApiSignature.h"
 #include "client/service/WindowMessages.h"
 #include "client/service/WorkerShared.h"
-#include "client/shell/Configuration.h"
-#include "client/shell/SignInContext.h"
-#include "client/shell/TxtLog.h"
 #include "client/webhost/MainWindowPresenter.h"
 #include "client/webhost/tests/RecordingBrowser.h"
 #include "platform/ManualMessageLoop.h"
@@ -22,6 +22,23 @@
 #include "platform/PeriodicTimer.h"
 #include "platform/Text.h"
 #include "tests/support/TempDir.h"
+
+using core::IniReadInteger;
+using core::IniReadString;
+using core::IniWriteInteger;
+using core::IniWriteString;
+using core::IShellActions;
+using core::kSectionBizAgent;
+using core::kSectionSkin;
+using core::ProcessLog;
+using core::ServiceHostPort;
+using core::SetDataFolder;
+using core::SetProcessLog;
+using core::SignInContext;
+using core::TAppInfo;
+using core::TSignInContext;
+using core::TTxtLog;
+using core::VersionCheckAsker;
 
 namespace webhost {
 namespace {

@@ -7,6 +7,9 @@
 #include "client/webhost/StateLight.h"
 #include "client/webhost/WindowPlacement.h"
 
+using core::TAPPMenu;
+using core::TAppSubMenu;
+
 namespace webhost {
 namespace {
 

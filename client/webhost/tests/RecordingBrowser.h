@@ -118,7 +118,7 @@ class RecordingMainView : public IMainView {
     std::vector<std::string> logView;
     std::vector<std::string> external;
     std::vector<std::string> played;
-    std::vector<TAPPMenu> menus;
+    std::vector<core::TAPPMenu> menus;
     std::string businessCaption;
     std::string skin = "Android OS (internal)";
     std::vector<std::string> appliedSkins;
@@ -141,7 +141,7 @@ class RecordingMainView : public IMainView {
         ++lightChanges;
     }
     void SetWindowCaption(const std::string& t) override { caption = t; }
-    void BuildAppMenus(const std::vector<TAPPMenu>& m, const std::string& business) override {
+    void BuildAppMenus(const std::vector<core::TAPPMenu>& m, const std::string& business) override {
         menus = m;
         businessCaption = business;
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/agent/TRodiZerad.h"
-#include "client/shell/Configuration.h"
+#include "client/core/Configuration.h"
 #include "client/webhost/MainWindowPresenter.h"
 #include "client/webhost/UploadQueueDisplay.h"
 #include "client/webhost/tests/RecordingBrowser.h"
@@ -15,6 +15,15 @@
 #include "platform/MessageBox.h"
 #include "platform/PeriodicTimer.h"
 #include "tests/support/TempDir.h"
+
+using core::SetDataFolder;
+
+using callrecords::ICallLogSink;
+using callrecords::IUploadWorkerFactory;
+using callrecords::IVocFileSink;
+using callrecords::TQueueWaiting;
+using callrecords::TTalkInfo;
+using callrecords::TVocFileInfo;
 
 namespace webhost {
 namespace {

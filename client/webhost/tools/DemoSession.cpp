@@ -5,9 +5,16 @@
 
 #include <stdexcept>
 
-#include "client/shell/Configuration.h"
-#include "client/shell/SignInContext.h"
+#include "client/core/Configuration.h"
+#include "client/core/SignInContext.h"
 #include "platform/qt/QtPeriodicTimer.h"
+
+using core::IMainWindow;
+using core::ServiceHostPort;
+using core::SetDataFolder;
+using core::SignInContext;
+using core::TAppInfo;
+using core::TSignInContext;
 
 namespace webhost::demo_session {
 

@@ -7,16 +7,16 @@
 #include <string>
 
 #include "client/agent/TRodiZerad.h"
-#include "client/shell/IShellActions.h"
+#include "client/core/IShellActions.h"
 #include "client/webhost/windows/TfmContainer.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "tools/demo-service/src/DemoService.h"
 
 namespace webhost::demo_session {
 
-class QuietShell : public IShellActions {
+class QuietShell : public core::IShellActions {
   public:
-    void StartVersionCheck(VersionCheckAsker) override {}
+    void StartVersionCheck(core::VersionCheckAsker) override {}
     void ShowSettingsDialog() override {}
     void ShowAboutWindow() override {}
     std::string ServiceHost() const override { return "127.0.0.1"; }

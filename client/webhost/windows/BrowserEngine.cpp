@@ -10,10 +10,12 @@
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
 
-#include "client/shell/TxtLog.h"
+#include "client/core/TxtLog.h"
 #include "client/webhost/BrowserProxy.h"
 #include "client/webhost/FileSchemeListing.h"
 #include "client/webhost/windows/TFileScheme.h"
+
+using core::LogRun;
 
 namespace webhost {
 

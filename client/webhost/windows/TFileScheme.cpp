@@ -5,10 +5,13 @@
 #include <QMimeDatabase>
 #include <QWebEngineUrlRequestJob>
 
-#include "client/shell/Configuration.h"
-#include "client/shell/TxtLog.h"
+#include "client/core/Configuration.h"
+#include "client/core/TxtLog.h"
 #include "client/webhost/FileSchemeListing.h"
 #include "platform/qt/QtText.h"
+
+using core::DataFolder;
+using core::LogWarn;
 
 // The listing template lives in this library's resources.
 static void InitWebhostResources() {

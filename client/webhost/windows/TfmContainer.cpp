@@ -27,7 +27,7 @@
 
 #include <algorithm>
 
-#include "client/shell/SettingsTable.h"
+#include "client/core/SettingsTable.h"
 #include "client/webhost/AppMenus.h"
 #include "client/webhost/WindowPlacement.h"
 #include "client/webhost/windows/ShrinkingLabel.h"
@@ -41,6 +41,11 @@
 #include "platform/qt/QtText.h"
 #include "platform/windows/AccessibleWidgets.h"
 #include "platform/windows/ForceForeground.h"
+
+using core::kDefaultSkinName;
+using core::TAPPMenu;
+using core::TAppSubMenu;
+namespace settings = core::settings;
 
 namespace webhost {
 namespace {

@@ -42,7 +42,7 @@ class TfmContainer : public QMainWindow, public IMainView {
     ~TfmContainer() override;
 
     MainWindowPresenter& Presenter() { return *presenter_; }
-    IMainWindow& MainWindow() { return *presenter_; }
+    core::IMainWindow& MainWindow() { return *presenter_; }
 
     // --- IMainView ---
     void SetNumberDisplay(const std::string& text) override;
@@ -52,7 +52,7 @@ class TfmContainer : public QMainWindow, public IMainView {
     void SetTimerText(const std::string& text) override;
     void SetLight(const TLightRow& row) override;
     void SetWindowCaption(const std::string& text) override;
-    void BuildAppMenus(const std::vector<TAPPMenu>& menus,
+    void BuildAppMenus(const std::vector<core::TAPPMenu>& menus,
                        const std::string& businessCaption) override;
     void ClearAppMenus() override;
     void MenuHoverCheck() override;

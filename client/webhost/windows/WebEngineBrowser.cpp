@@ -5,12 +5,16 @@
 #include <QUrl>
 #include <QWebEngineSettings>
 
+#include "client/core/TxtLog.h"
 #include "client/service/CertificateChainCheck.h"
 #include "client/service/TlsOptions.h"
-#include "client/shell/TxtLog.h"
 #include "client/webhost/DialLink.h"
 #include "client/webhost/windows/BrowserEngine.h"
 #include "platform/qt/QtText.h"
+
+using core::LogError;
+using core::LogRun;
+using core::LogWarn;
 
 namespace webhost {
 namespace {

@@ -11,6 +11,8 @@
 #include "client/service/RecordingUpload.h"
 #include "tools/demo-service/tests/DemoServiceFixture.h"
 
+using callrecords::TVocFileInfo;
+
 namespace demo::testing {
 namespace {
 

@@ -10,6 +10,8 @@
 #include "client/service/RecordJournal.h"
 #include "tests/support/TempDir.h"
 
+using callrecords::TTalkInfo;
+
 namespace {
 
 RunResult Queue(const std::vector<std::string>& args) {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "client/core/Configuration.h"
+#include "client/core/IMainWindow.h"
+#include "client/core/SignInContext.h"
+#include "client/core/TxtLog.h"
 #include "client/service/WorkerShared.h"
-#include "client/shell/Configuration.h"
-#include "client/shell/IMainWindow.h"
-#include "client/shell/SignInContext.h"
-#include "client/shell/TxtLog.h"
 #include "client/shell/login/TLoginPresenter.h"
-#include "client/shell/tests/ShellFixture.h"
+#include "client/core/tests/ShellFixture.h"
 #include "platform/ManualMessageLoop.h"
 
 struct FakeLoginView : ILoginView {
@@ -50,7 +50,7 @@ struct FakeLoginView : ILoginView {
     void ShowNewVersion(const std::string& doc) override { newVersionDocs.push_back(doc); }
 };
 
-struct RecordingMainWindow : IMainWindow {
+struct RecordingMainWindow : core::IMainWindow {
     std::vector<std::string> calls;
     SignInListener listener;
     std::string host;
@@ -111,13 +111,13 @@ class LoginFixture : public ShellFixture {
     void SetUp() override {
         ShellFixture::SetUp();
         ResetClosingForTests();
-        SignInContext() = {};
-        ServiceHostPort().clear();
-        StartupFlags() = {};
-        log = std::make_unique<TTxtLog>(&clock);
+        core::SignInContext() = {};
+        core::ServiceHostPort().clear();
+        core::StartupFlags() = {};
+        log = std::make_unique<core::TTxtLog>(&clock);
         log->LogDir = "Log";
         log->LogName = "RodiZerad";
-        SetProcessLog(log.get());
+        core::SetProcessLog(log.get());
         programDir = dir.path() + "/program/";
         std::filesystem::create_directories(programDir);
     }
@@ -131,7 +131,7 @@ class LoginFixture : public ShellFixture {
 
     // The configuration file exists unless a test is about the first run.
     void WriteIni(const std::string& key, const std::string& value) {
-        IniWriteString(kSectionBizAgent, key, value);
+        core::IniWriteString(core::kSectionBizAgent, key, value);
     }
 
     void Create() {
@@ -191,7 +191,7 @@ class LoginFixture : public ShellFixture {
     RecordingMainWindow main;
     IPasswordStore* passwords = nullptr;
     platform::ManualTimer* timer = nullptr;
-    std::unique_ptr<TTxtLog> log;
+    std::unique_ptr<core::TTxtLog> log;
     std::unique_ptr<TLoginPresenter> presenter;
     std::vector<Request> requests;
     std::vector<std::string> started;

@@ -6,6 +6,8 @@
 #include "tests/support/TestCa.h"
 #include "tools/demo-service/src/DemoService.h"
 
+using core::ServiceHostPort;
+
 namespace {
 
 class LoginOverTlsTest : public LoginFixture {

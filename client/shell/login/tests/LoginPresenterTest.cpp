@@ -8,6 +8,15 @@
 #include "client/shell/login/tests/LoginFixture.h"
 #include "tools/demo-service/src/DemoService.h"
 
+using core::IniReadString;
+using core::kSectionBizAgent;
+using core::ServiceHostPort;
+using core::SignInContext;
+using core::StartupFlags;
+using core::TAppInfo;
+using core::TSignInContext;
+using core::VersionCheckAsker;
+
 namespace {
 
 using servicetest::TLoopbackHttpServer;

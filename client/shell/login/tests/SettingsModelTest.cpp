@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "client/shell/Configuration.h"
+#include "client/core/Configuration.h"
 #include "client/shell/login/SettingsModel.h"
-#include "client/shell/tests/ShellFixture.h"
+#include "client/core/tests/ShellFixture.h"
+
+using core::IniReadString;
+using core::IniWriteInteger;
+using core::kSectionBizAgent;
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <QScreen>
 #include <thread>
 
-#include "client/shell/SignInContext.h"
+#include "client/core/SignInContext.h"
 #include "client/shell/login/TLoginPresenter.h"
-#include "client/shell/tests/ShellFixture.h"
+#include "client/core/tests/ShellFixture.h"
 #include "client/shell/windows/MessageBoxWindows.h"
 #include "client/shell/windows/TfmAbout.h"
 #include "client/shell/windows/TfmNewVer.h"
@@ -25,6 +25,12 @@
 #include "client/shell/windows/TmForm.h"
 #include "platform/ManualMessageLoop.h"
 #include "tests/support/AccessibleControls.h"
+
+using core::IniReadString;
+using core::IniWriteString;
+using core::kSectionBizAgent;
+using core::SignInContext;
+using core::StartupFlags;
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include <memory>
 
 #include "client/agent/TRodiZerad.h"
+#include "client/core/Configuration.h"
+#include "client/core/SignInContext.h"
+#include "client/core/TxtLog.h"
 #include "client/service/WorkerShared.h"
-#include "client/shell/Configuration.h"
-#include "client/shell/SignInContext.h"
-#include "client/shell/TxtLog.h"
 #include "client/webhost/AppMenus.h"
 #include "client/webhost/windows/TfmContainer.h"
 #include "client/webhost/windows/TfmIEWeb.h"
@@ -34,6 +34,19 @@
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtPeriodicTimer.h"
 #include "tests/support/TempDir.h"
+
+using core::IMainWindow;
+using core::IniWriteString;
+using core::IShellActions;
+using core::kSectionBizAgent;
+using core::ServiceHostPort;
+using core::SetDataFolder;
+using core::SignInContext;
+using core::TAppInfo;
+using core::TAPPMenu;
+using core::TAppSubMenu;
+using core::TSignInContext;
+using core::VersionCheckAsker;
 
 namespace webhost {
 namespace {

@@ -1,4 +1,4 @@
 #include "client/agent/Agent.h"
 #include "client/service/Local.h"
-#include "client/shell/Log.h"
+#include "client/core/Log.h"
 #include "platform/Text.h"

@@ -1,4 +1,6 @@
-#include "client/shell/SignInContext.h"
+#include "client/core/SignInContext.h"
+
+namespace core {
 
 const TAppInfo& TSignInContext::FirstApp() const {
     static const TAppInfo kNone;
@@ -25,3 +27,5 @@ TStartupFlags& StartupFlags() {
     static TStartupFlags flags;
     return flags;
 }
+
+}  // namespace core

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+namespace core {
+
 class IMainWindow {
   public:
     virtual ~IMainWindow() = default;
@@ -33,3 +35,5 @@ class IMainWindow {
     // Appends a line to the log view.
     virtual void AppendLogLine(const std::string& line) = 0;
 };
+
+}  // namespace core

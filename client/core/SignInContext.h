@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace core {
+
 struct TAppSubMenu {
     std::string SubMenuName;
     std::string SubMenuUrl;
@@ -62,3 +64,5 @@ struct TStartupFlags {
     bool countdown = false;
 };
 TStartupFlags& StartupFlags();
+
+}  // namespace core

@@ -1,3 +1,3 @@
-#include "client/shell/Log.h"
+#include "client/core/Log.h"
 #include "client/webhost/windows/Window.h"
 #include "platform/Text.h"

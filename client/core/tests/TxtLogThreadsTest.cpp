@@ -5,6 +5,9 @@
 
 #include "ShellFixture.h"
 
+using core::LogRun;
+using core::SetProcessLog;
+
 namespace {
 
 class TxtLogThreads : public ShellFixture {};

@@ -1,11 +1,13 @@
-#include "client/shell/Configuration.h"
+#include "client/core/Configuration.h"
 
 #include <mutex>
 
-#include "client/shell/SettingsTable.h"
-#include "client/shell/SystemConfiguration.h"
+#include "client/core/SettingsTable.h"
+#include "client/core/SystemConfiguration.h"
 #include "platform/Paths.h"
 #include "platform/ProfileFile.h"
+
+namespace core {
 
 namespace {
 std::mutex g_folderMutex;
@@ -94,3 +96,5 @@ bool IsLogEnabled() {
 bool IsDelLocVocFile() {
     return settings::kDelLocVocFile.Read() > 0;
 }
+
+}  // namespace core

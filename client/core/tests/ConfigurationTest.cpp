@@ -1,4 +1,4 @@
-#include "client/shell/Configuration.h"
+#include "client/core/Configuration.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,6 +8,17 @@
 
 #include "ShellFixture.h"
 #include "platform/ProfileFile.h"
+
+using core::ConfigFilePath;
+using core::DataFolder;
+using core::IniReadInteger;
+using core::IniReadString;
+using core::InitDataFolder;
+using core::IniWriteInteger;
+using core::IniWriteString;
+using core::IsDelLocVocFile;
+using core::IsLogEnabled;
+using core::SetDataFolder;
 
 using testsupport::ReadFile;
 using testsupport::TempDir;

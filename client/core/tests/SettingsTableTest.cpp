@@ -1,4 +1,4 @@
-#include "client/shell/SettingsTable.h"
+#include "client/core/SettingsTable.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,18 @@
 
 #include "ShellFixture.h"
 
+using core::ConfigFilePath;
+using core::IniWriteString;
+using core::kSectionBizAgent;
+using core::kSectionSkin;
+using core::SettingReader;
+using core::SettingType;
+using core::TIntegerSetting;
+using core::TSettingRow;
+using core::TTextSetting;
+namespace settings = core::settings;
+namespace settings_table = core::settings_table;
+
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -23,10 +35,10 @@ namespace fs = std::filesystem;
 // The files that may read and write INI files without the table: the raw
 // access itself, the platform's reader, and the device library's own files.
 const std::set<std::string> kRawAccessAllowed = {
-    "client/shell/Configuration.h",
-    "client/shell/Configuration.cpp",
-    "client/shell/SettingsTable.cpp",
-    "client/shell/SystemConfiguration.cpp",
+    "client/core/Configuration.h",
+    "client/core/Configuration.cpp",
+    "client/core/SettingsTable.cpp",
+    "client/core/SystemConfiguration.cpp",
     "platform/ProfileFile.h",
     "platform/ProfileFile.cpp",
     "device/adapter/BoxSettingsFile.cpp",
@@ -161,7 +173,7 @@ TEST(SettingsTableSources, NoSettingIsReadOrWrittenAroundTheTable) {
 TEST(SettingsTableSources, TheCheckFindsARawReadOutsideTestsAndTheAllowedFiles) {
     TempDir tree;
     fs::create_directories(tree.file("client/agent/tests"));
-    fs::create_directories(tree.file("client/shell"));
+    fs::create_directories(tree.file("client/core"));
     fs::create_directories(tree.file("device/adapter"));
     WriteFile(tree.file("client/agent/Reader.cpp"),
               "int a = settings::kExtNoLenForAgent.Read();\n"
@@ -169,7 +181,7 @@ TEST(SettingsTableSources, TheCheckFindsARawReadOutsideTestsAndTheAllowedFiles) 
     WriteFile(tree.file("client/agent/Writer.h"),
               "inline void W() { platform::WriteProfileString(f, \"A\", \"k\", \"v\"); }\n");
     WriteFile(tree.file("client/agent/tests/ReaderTest.cpp"), "IniReadString(s, k, d);\n");
-    WriteFile(tree.file("client/shell/Configuration.cpp"), "IniReadString(s, k, d);\n");
+    WriteFile(tree.file("client/core/Configuration.cpp"), "IniReadString(s, k, d);\n");
     WriteFile(tree.file("device/adapter/DvsSettings.cpp"),
               "platform::ReadProfileInt(f, s, k, 1);\n");
     auto found = RawSettingAccesses(tree.path());

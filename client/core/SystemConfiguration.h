@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace core {
+
 inline constexpr const char* kSystemConfigFile = "quorvel/RodiZerad.ini";
 
 // The system files to consult, the most important first (absolute folders only).
@@ -14,3 +16,5 @@ std::vector<std::string> SystemConfigFiles();
 // The first file of the user's and then the system files that holds the key; empty when none.
 std::string ConfigFileHolding(const std::string& userFile, const std::string& section,
                               const std::string& key);
+
+}  // namespace core

@@ -1,8 +1,10 @@
-#include "client/shell/SystemConfiguration.h"
+#include "client/core/SystemConfiguration.h"
 
 #include <cstdlib>
 
 #include "platform/ProfileFile.h"
+
+namespace core {
 
 std::vector<std::string> SystemConfigFiles() {
     const char* dirs = std::getenv("XDG_CONFIG_DIRS");
@@ -42,3 +44,5 @@ std::string ConfigFileHolding(const std::string& userFile, const std::string& se
             return file;
     return {};
 }
+
+}  // namespace core

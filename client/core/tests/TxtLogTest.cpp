@@ -1,4 +1,4 @@
-#include "client/shell/TxtLog.h"
+#include "client/core/TxtLog.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,14 @@
 
 #include "ShellFixture.h"
 #include "platform/Clock.h"
+
+using core::IniWriteInteger;
+using core::LogError;
+using core::LogMsg;
+using core::LogRun;
+using core::LogWarn;
+using core::SetDataFolder;
+using core::SetProcessLog;
 
 using platform::DateTime;
 using platform::FakeClock;

@@ -7,20 +7,20 @@
 #include <memory>
 #include <vector>
 
-#include "client/shell/Configuration.h"
-#include "client/shell/TxtLog.h"
+#include "client/core/Configuration.h"
+#include "client/core/TxtLog.h"
 #include "platform/MessageBox.h"
 #include "tests/support/TempDir.h"
 
 class ShellFixture : public testing::Test {
   protected:
     void SetUp() override {
-        SetDataFolder(dir.folder());
+        core::SetDataFolder(dir.folder());
         previousBox = platform::SetMessageBoxPort(box);
     }
     void TearDown() override {
-        SetProcessLog(nullptr);
-        SetDataFolder("");
+        core::SetProcessLog(nullptr);
+        core::SetDataFolder("");
         platform::SetMessageBoxPort(previousBox);
     }
 
@@ -35,8 +35,8 @@ class ShellFixture : public testing::Test {
         return names;
     }
 
-    std::unique_ptr<TTxtLog> makeLog(const platform::Clock& clock) {
-        auto log = std::make_unique<TTxtLog>(&clock);
+    std::unique_ptr<core::TTxtLog> makeLog(const platform::Clock& clock) {
+        auto log = std::make_unique<core::TTxtLog>(&clock);
         log->LogDir = "Log";
         log->LogName = "RodiZerad";
         return log;

@@ -2,10 +2,17 @@
 // EnableLog, then opens, appends to and closes the log file.
 #include <benchmark/benchmark.h>
 
-#include "client/shell/Configuration.h"
-#include "client/shell/TxtLog.h"
+#include "client/core/Configuration.h"
+#include "client/core/TxtLog.h"
 #include "platform/ProfileFile.h"
 #include "tests/support/TempDir.h"
+
+using core::IniWriteInteger;
+using core::IniWriteString;
+using core::LogMsg;
+using core::SetDataFolder;
+using core::SetProcessLog;
+using core::TTxtLog;
 
 static void BM_LogMsg(benchmark::State& state) {
     testsupport::TempDir dir;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace core {
+
 // Who wants a version check: the program itself (start-up, retry, timer) or the agent, who is
 // told the outcome even when nothing is new.
 enum class VersionCheckAsker { Program, Agent };
@@ -25,3 +27,5 @@ class IShellActions {
     // Closes the login window, which ends the program; the last step of "退出".
     virtual void CloseLoginWindow() = 0;
 };
+
+}  // namespace core

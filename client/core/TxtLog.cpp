@@ -1,4 +1,4 @@
-#include "client/shell/TxtLog.h"
+#include "client/core/TxtLog.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "client/shell/Configuration.h"
+#include "client/core/Configuration.h"
 #include "platform/FileIo.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+
+namespace core {
 
 TTxtLog::TTxtLog(const platform::Clock* clock)
     : clock_(clock ? *clock : platform::ProcessClock()), fileTime_(clock_.now()) {}
@@ -116,3 +118,5 @@ void LogWarn(const std::string& text) {
 void LogError(const std::string& text) {
     WriteLevel("<ERROR> ", text);
 }
+
+}  // namespace core

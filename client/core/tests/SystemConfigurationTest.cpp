@@ -1,5 +1,5 @@
 // Settings deployed once per machine in the XDG configuration folders.
-#include "client/shell/SystemConfiguration.h"
+#include "client/core/SystemConfiguration.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,6 +8,12 @@
 #include <optional>
 
 #include "ShellFixture.h"
+
+using core::IniReadInteger;
+using core::IniReadString;
+using core::IniWriteInteger;
+using core::IniWriteString;
+using core::SystemConfigFiles;
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;

@@ -1,6 +1,8 @@
-#include "client/shell/SettingsTable.h"
+#include "client/core/SettingsTable.h"
 
 #include <stdexcept>
+
+namespace core {
 
 TIntegerSetting::TIntegerSetting(const TSettingRow& row) : row_(&row), default_(0) {
     if (row.type != SettingType::Integer ||
@@ -23,3 +25,5 @@ int TIntegerSetting::Read() const {
 void TIntegerSetting::Write(int value) const {
     IniWriteInteger(std::string(row_->section), std::string(row_->key), value);
 }
+
+}  // namespace core

@@ -13,7 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "client/shell/Configuration.h"
+#include "client/core/Configuration.h"
+
+namespace core {
 
 enum class SettingType { Text, Integer };
 
@@ -219,3 +221,5 @@ inline constexpr TIntegerSetting kDelLocVocFile{"DelLocVocFile", RecordingUpload
 inline constexpr TTextSetting kCAFile{"CAFile", ServiceTransport};
 inline constexpr TTextSetting kNetProbeUrl{"NetProbeUrl", ConnectivityMonitor};
 }  // namespace settings
+
+}  // namespace core

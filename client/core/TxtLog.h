@@ -6,6 +6,8 @@
 
 #include "platform/Clock.h"
 
+namespace core {
+
 class TTxtLog {
   public:
     // Uses the process clock unless given another.
@@ -46,3 +48,5 @@ void LogMsg(const std::string& text);  // only when EnableLog is on
 void LogRun(const std::string& text);
 void LogWarn(const std::string& text);
 void LogError(const std::string& text);
+
+}  // namespace core

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace core {
+
 // Section names.
 inline constexpr const char* kSectionBizAgent = "BizAgent";
 inline constexpr const char* kSectionSkin = "SKIN";
@@ -33,3 +35,5 @@ void IniWriteInteger(const std::string& section, const std::string& key, int val
 
 bool IsLogEnabled();     // BizAgent/EnableLog, default 1, non-zero
 bool IsDelLocVocFile();  // BizAgent/DelLocVocFile, default 1, > 0
+
+}  // namespace core
