@@ -14,6 +14,9 @@
 
 using core::IMainWindow;
 using core::SignInContext;
+using shell::ILoginView;
+using shell::TLoginPorts;
+using shell::TLoginPresenter;
 
 namespace {
 

@@ -6,6 +6,13 @@
 #include "client/shell/login/VersionCheck.h"
 #include "fuzz/FuzzInput.h"
 
+using shell::HasNewerVersion;
+using shell::ParseVersionDocument;
+using shell::ParseVersionText;
+using shell::TUpgradeItem;
+using shell::TVersionDocument;
+using shell::UpgraderArguments;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(fuzzsupport::AsText(data, size));
     const TVersionDocument doc = ParseVersionDocument(text);

@@ -16,16 +16,15 @@
 #include "client/service/RecordFields.h"
 #include "platform/MessageBox.h"
 
-using core::DataFolder;
-using core::LogError;
-using core::LogMsg;
-using core::LogRun;
-
 using callrecords::kCallTypeIncoming;
 using callrecords::kCallTypeMissed;
 using callrecords::kCallTypeOutgoing;
 using callrecords::TTalkInfo;
 using callrecords::TVocFileInfo;
+using core::DataFolder;
+using core::LogError;
+using core::LogMsg;
+using core::LogRun;
 
 namespace {
 

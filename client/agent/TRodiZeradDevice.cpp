@@ -16,7 +16,6 @@ using core::DataFolder;
 using core::LogError;
 using core::LogRun;
 using core::LogWarn;
-
 using numberrules::kDialRuleFileName;
 using numberrules::TRuleLoadResult;
 using numberrules::TTelRule;

@@ -8,15 +8,14 @@
 #include "client/service/JsonField.h"
 #include "platform/Text.h"
 
-using core::LogError;
-using core::LogMsg;
-
 using callrecords::CallTypeName;
 using callrecords::kCallTypeIncoming;
 using callrecords::kCallTypeMissed;
 using callrecords::kCallTypeNone;
 using callrecords::kCallTypeOutgoing;
 using callrecords::TCallerInfoRequest;
+using core::LogError;
+using core::LogMsg;
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "client/core/TxtLog.h"
 #include "platform/Text.h"
 
+namespace callwindows {
+
 using core::LogMsg;
 using core::LogRun;
 using core::LogWarn;
@@ -276,3 +278,5 @@ void CalloutPresenter::Lifted() {
     else
         dial();
 }
+
+}  // namespace callwindows

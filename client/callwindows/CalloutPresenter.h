@@ -24,6 +24,8 @@ namespace numberrules {
 class TTelRule;
 }
 
+namespace callwindows {
+
 class CalloutPresenter {
   public:
     static constexpr int kExpandedHeight = 203;
@@ -127,3 +129,5 @@ class CalloutPresenter {
 
 // The key of a tag (1-12), or 0 for any other tag.
 char KeyOfTag(int tag);
+
+}  // namespace callwindows

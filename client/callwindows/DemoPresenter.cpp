@@ -3,6 +3,8 @@
 #include "client/core/TxtLog.h"
 #include "platform/Text.h"
 
+namespace callwindows {
+
 using core::LogWarn;
 
 DemoPresenter::DemoPresenter(IPhoneLine& line, const platform::Clock& clock,
@@ -106,3 +108,5 @@ void DemoPresenter::Key(const std::string& caption) {
 void DemoPresenter::HangUpOutgoing() {
     line_.SimulateEvent(TSimulatedSignal::OnHook, std::string());
 }
+
+}  // namespace callwindows

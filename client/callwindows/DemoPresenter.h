@@ -12,6 +12,8 @@
 #include "platform/Clock.h"
 #include "platform/PeriodicTimer.h"
 
+namespace callwindows {
+
 class DemoPresenter {
   public:
     static constexpr int kNumberDelayMs = 550;
@@ -61,3 +63,5 @@ class DemoPresenter {
     std::int64_t ringStart_ = 0;
     std::optional<std::int64_t> lastRing_;  // none at first: the first tick rings
 };
+
+}  // namespace callwindows

@@ -3,6 +3,8 @@
 #include "client/numberrules/TTelRule.h"
 #include "platform/Text.h"
 
+namespace callwindows {
+
 using numberrules::TTelAttr;
 using numberrules::TTelRule;
 
@@ -116,3 +118,5 @@ std::string PastedDigits(std::string_view text) {
     }
     return digits;
 }
+
+}  // namespace callwindows

@@ -9,6 +9,8 @@ namespace numberrules {
 class TTelRule;
 }
 
+namespace callwindows {
+
 struct TDialNumber {
     std::string digits;   // 0-9, * and #, in order; empty when refused
     std::string refused;  // the first character that is not allowed, empty when none
@@ -47,3 +49,5 @@ std::string OnLine(const std::string& digits, const TDialLine& line);
 std::string PastedDigits(std::string_view text);
 
 bool IsPadKey(char c);
+
+}  // namespace callwindows

@@ -5,6 +5,8 @@
 
 #include "client/agent/TRodiZerad.h"
 
+namespace callwindows {
+
 class IPhoneLine {
   public:
     virtual ~IPhoneLine() = default;
@@ -23,3 +25,5 @@ class AgentPhoneLine : public IPhoneLine {
   private:
     TRodiZerad& agent_;
 };
+
+}  // namespace callwindows

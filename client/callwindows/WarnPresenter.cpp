@@ -7,6 +7,8 @@
 #include "client/service/WindowMessages.h"
 #include "platform/Text.h"
 
+namespace callwindows {
+
 using core::LogWarn;
 
 std::string ElapsedText(std::int64_t ms) {
@@ -228,3 +230,5 @@ void WarnPresenter::Tick() {
     }
     Changed();
 }
+
+}  // namespace callwindows

@@ -15,6 +15,8 @@
 #include "platform/MessageTarget.h"
 #include "platform/PeriodicTimer.h"
 
+namespace callwindows {
+
 struct TScreenRect {
     int left = 0, top = 0, width = 0, height = 0;
 };
@@ -115,3 +117,5 @@ class WarnPresenter : public ICallNotifier {
 
 // "hh:nn:ss" of a time span; hours past a day wrap as in a time of day.
 std::string ElapsedText(std::int64_t ms);
+
+}  // namespace callwindows

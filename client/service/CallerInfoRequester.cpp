@@ -5,9 +5,8 @@
 #include "client/core/TxtLog.h"
 #include "client/service/TTrdGetCallerInfo.h"
 
-using core::LogError;
-
 using callrecords::TCallerInfoRequest;
+using core::LogError;
 
 void TCallerInfoRequester::RequestCallerInfo(const TCallerInfoRequest& request) {
     try {

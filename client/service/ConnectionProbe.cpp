@@ -15,6 +15,7 @@
 #include "platform/Text.h"
 
 using core::kDefaultProbeAddress;
+
 namespace settings = core::settings;
 
 std::string ConnectivityProbeAddress() {

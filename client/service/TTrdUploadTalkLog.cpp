@@ -9,10 +9,9 @@
 #include "client/service/WorkerLog.h"
 #include "client/service/WorkerShared.h"
 
-using core::LogWarn;
-
 using callrecords::CallTypeName;
 using callrecords::TTalkInfo;
+using core::LogWarn;
 
 namespace {
 

@@ -11,9 +11,8 @@
 #include "client/service/WorkerLog.h"
 #include "platform/Paths.h"
 
-using core::IsDelLocVocFile;
-
 using callrecords::TVocFileInfo;
+using core::IsDelLocVocFile;
 
 namespace {
 

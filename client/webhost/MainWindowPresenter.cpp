@@ -23,6 +23,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 
+using callrecords::TQueueWaiting;
 using core::LogError;
 using core::LogMsg;
 using core::LogRun;
@@ -34,9 +35,8 @@ using core::TAppInfo;
 using core::TAPPMenu;
 using core::TSignInContext;
 using core::VersionCheckAsker;
-namespace settings = core::settings;
 
-using callrecords::TQueueWaiting;
+namespace settings = core::settings;
 
 namespace webhost {
 namespace {

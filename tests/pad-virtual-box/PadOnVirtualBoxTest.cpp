@@ -22,11 +22,13 @@
 #include "platform/qt/QtPeriodicTimer.h"
 #include "tests/support/TempDir.h"
 
+using callwindows::TfmCallout;
 using core::SetDataFolder;
 using core::SetProcessLog;
 using core::TTxtLog;
 
 namespace fs = std::filesystem;
+
 using namespace std::chrono_literals;
 
 namespace {

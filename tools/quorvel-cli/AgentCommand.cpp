@@ -30,6 +30,9 @@ using core::LogError;
 using core::SetDataFolder;
 using core::SetProcessLog;
 using core::TTxtLog;
+using shell::TClientComposition;
+using shell::TCompositionOptions;
+using shell::TerminationSignals;
 
 namespace {
 

@@ -12,12 +12,11 @@
 #include "client/service/UploadBacklog.h"
 #include "platform/Paths.h"
 
-using core::DataFolder;
-using core::InitDataFolder;
-
 using callrecords::CallTypeName;
 using callrecords::TTalkInfo;
 using callrecords::TVocFileInfo;
+using core::DataFolder;
+using core::InitDataFolder;
 
 namespace {
 

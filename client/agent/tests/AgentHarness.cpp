@@ -15,11 +15,6 @@
 #include "client/core/Configuration.h"
 #include "platform/ProfileFile.h"
 
-using core::ConfigFilePath;
-using core::kSectionBizAgent;
-using core::SetDataFolder;
-using core::SetProcessLog;
-
 using callrecords::ICallerInfoRequester;
 using callrecords::ICallLogSink;
 using callrecords::IUploadWorkerFactory;
@@ -27,6 +22,10 @@ using callrecords::IVocFileSink;
 using callrecords::TCallerInfoRequest;
 using callrecords::TTalkInfo;
 using callrecords::TVocFileInfo;
+using core::ConfigFilePath;
+using core::kSectionBizAgent;
+using core::SetDataFolder;
+using core::SetProcessLog;
 
 namespace fs = std::filesystem;
 

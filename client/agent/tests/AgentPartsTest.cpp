@@ -12,7 +12,6 @@
 #include "device/interface/VdInterface.h"
 
 using callrecords::CallTypeName;
-
 using numberrules::TTelAttr;
 
 namespace {

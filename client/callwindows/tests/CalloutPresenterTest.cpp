@@ -11,6 +11,12 @@
 #include "client/numberrules/TTelRule.h"
 #include "platform/ManualMessageLoop.h"
 
+using callwindows::CalloutPresenter;
+using callwindows::NormaliseHandedOverNumber;
+using callwindows::ParseDialNumber;
+using callwindows::PastedDigits;
+using callwindows::TDialLine;
+using callwindows::TDialNumber;
 using numberrules::TTelRule;
 
 namespace {

@@ -43,7 +43,7 @@ class DemoLine {
         times.clear();
         return std::exchange(events, {});
     }
-    WarnPresenter& Warn() { return *factory.last; }
+    callwindows::WarnPresenter& Warn() { return *factory.last; }
 
     platform::FakeClock clock{{2024, 3, 15, 9, 30, 12, 0}};
     TestLog log;
@@ -61,13 +61,13 @@ class DemoLine {
         explicit Factory(DemoLine& o) : owner(o) {}
         std::unique_ptr<ICallNotifier> CreateNotifier(
             std::function<void(platform::Message&)> onTrdMsg) override {
-            auto w =
-                std::make_unique<WarnPresenter>(owner.loop, owner.clock, owner.timers.Make(),
-                                                WarnPresenter::Geometry{}, std::move(onTrdMsg));
+            auto w = std::make_unique<callwindows::WarnPresenter>(
+                owner.loop, owner.clock, owner.timers.Make(),
+                callwindows::WarnPresenter::Geometry{}, std::move(onTrdMsg));
             last = w.get();
             return w;
         }
         DemoLine& owner;
-        WarnPresenter* last = nullptr;
+        callwindows::WarnPresenter* last = nullptr;
     } factory{*this};
 };

@@ -7,6 +7,9 @@
 #include "DemoLine.h"
 #include "client/callwindows/DemoPresenter.h"
 
+using callwindows::AgentPhoneLine;
+using callwindows::DemoPresenter;
+
 namespace {
 
 struct DemoFixture : ::testing::Test {

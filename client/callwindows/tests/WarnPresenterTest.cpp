@@ -9,6 +9,10 @@
 #include "client/service/WindowMessages.h"
 #include "platform/ManualMessageLoop.h"
 
+using callwindows::ElapsedText;
+using callwindows::TScreenRect;
+using callwindows::WarnPresenter;
+
 namespace {
 
 constexpr TScreenRect kWorkArea{0, 0, 1280, 760};  // a panel takes the screen's last 40 pixels

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace callwindows {
+
 namespace callpictures {
 
 namespace {
@@ -135,3 +137,5 @@ QIcon DemoIcon() {
 }
 
 }  // namespace callpictures
+
+}  // namespace callwindows

@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+namespace callwindows {
+
 namespace callpictures {
 
 QPixmap Telephone(bool offHook, int size = 48);
@@ -16,3 +18,5 @@ QIcon PadIcon();
 QIcon DemoIcon();
 
 }  // namespace callpictures
+
+}  // namespace callwindows

@@ -16,6 +16,8 @@
 #include "platform/qt/QtText.h"
 #include "platform/windows/ForceForeground.h"
 
+namespace callwindows {
+
 namespace {
 
 constexpr int kClientWidth = 269;
@@ -263,3 +265,5 @@ bool TfmCallout::HandleKey(QKeyEvent* key) {
         presenter_.TypeKey(static_cast<char>(text[0].unicode()));
     return true;  // the field holds only what the pad allows
 }
+
+}  // namespace callwindows

@@ -14,6 +14,8 @@
 #include "client/callwindows/CalloutPresenter.h"
 #include "platform/qt/QtMessageLoop.h"
 
+namespace callwindows {
+
 class TfmCallout : public QWidget {
   public:
     explicit TfmCallout(TRodiZerad& agent, QWidget* parent = nullptr);
@@ -53,3 +55,5 @@ class TfmCallout : public QWidget {
     QWidget* keypad = nullptr;
     std::array<QPushButton*, 12> keys{};  // by tag - 1
 };
+
+}  // namespace callwindows

@@ -11,6 +11,8 @@
 #include "platform/qt/QtPeriodicTimer.h"
 #include "platform/qt/QtText.h"
 
+namespace callwindows {
+
 using core::SignInContext;
 
 namespace {
@@ -172,3 +174,5 @@ void TfmDemo::Build() {
 void TfmDemo::Render() {
     lbTmRing->setText(platform::ToQString(presenter_->ringTime()));
 }
+
+}  // namespace callwindows

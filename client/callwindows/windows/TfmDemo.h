@@ -14,6 +14,8 @@
 #include "client/callwindows/DemoPresenter.h"
 #include "client/callwindows/IPhoneLine.h"
 
+namespace callwindows {
+
 class TfmDemo : public QWidget {
   public:
     struct Options {
@@ -43,3 +45,5 @@ class TfmDemo : public QWidget {
     QLineEdit* eTelNo = nullptr;
     QLabel* lbTmRing = nullptr;
 };
+
+}  // namespace callwindows

@@ -19,6 +19,8 @@
 #include "platform/qt/QtText.h"
 #include "platform/windows/AccessibleWidgets.h"
 
+namespace callwindows {
+
 using core::LogMsg;
 using core::LogWarn;
 
@@ -228,3 +230,5 @@ bool TfmWarn::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+}  // namespace callwindows

@@ -13,6 +13,8 @@
 #include "platform/MessageTarget.h"
 #include "platform/PeriodicTimer.h"
 
+namespace callwindows {
+
 class TfmWarn : public QWidget, public ICallNotifier {
   public:
     // Opens the web link's address (the desktop's default action unless replaced).
@@ -71,3 +73,5 @@ class TfmWarn : public QWidget, public ICallNotifier {
     QSize frameExtra_{0, 0};  // what the window manager's frame adds to the size
     int announced_ = 0;       // the presenter's announcements spoken so far
 };
+
+}  // namespace callwindows

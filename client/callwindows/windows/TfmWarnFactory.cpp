@@ -2,6 +2,8 @@
 
 #include "client/callwindows/windows/TfmWarn.h"
 
+namespace callwindows {
+
 TfmWarnFactory::TfmWarnFactory(
     platform::MessageLoop& loop, const platform::Clock* clock,
     std::function<std::unique_ptr<platform::PeriodicTimer>()> createTimer)
@@ -12,3 +14,5 @@ std::unique_ptr<ICallNotifier> TfmWarnFactory::CreateNotifier(
     return std::make_unique<TfmWarn>(loop_, std::move(onTrdMsg), clock_,
                                      createTimer_ ? createTimer_() : nullptr);
 }
+
+}  // namespace callwindows

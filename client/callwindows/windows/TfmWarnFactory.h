@@ -9,6 +9,8 @@
 #include "platform/MessageTarget.h"
 #include "platform/PeriodicTimer.h"
 
+namespace callwindows {
+
 class TfmWarnFactory : public ICallNotifierFactory {
   public:
     // The window's message target runs on `loop` (the user-interface thread's);
@@ -24,3 +26,5 @@ class TfmWarnFactory : public ICallNotifierFactory {
     const platform::Clock* clock_;
     std::function<std::unique_ptr<platform::PeriodicTimer>()> createTimer_;
 };
+
+}  // namespace callwindows

@@ -19,7 +19,6 @@ using core::IniWriteString;
 using core::IsDelLocVocFile;
 using core::IsLogEnabled;
 using core::SetDataFolder;
-
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;

@@ -22,11 +22,11 @@ using core::SettingType;
 using core::TIntegerSetting;
 using core::TSettingRow;
 using core::TTextSetting;
-namespace settings = core::settings;
-namespace settings_table = core::settings_table;
-
 using testsupport::TempDir;
 using testsupport::WriteFile;
+
+namespace settings = core::settings;
+namespace settings_table = core::settings_table;
 
 namespace {
 

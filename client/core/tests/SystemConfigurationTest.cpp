@@ -14,7 +14,6 @@ using core::IniReadString;
 using core::IniWriteInteger;
 using core::IniWriteString;
 using core::SystemConfigFiles;
-
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 

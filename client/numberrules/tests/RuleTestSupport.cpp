@@ -12,7 +12,6 @@
 using core::SetDataFolder;
 using core::SetProcessLog;
 using core::TTxtLog;
-
 using numberrules::TLocalInfo;
 using numberrules::TTelAttr;
 using numberrules::TTelRule;

@@ -19,9 +19,8 @@
 #include "client/service/TTrdUploadVocFile.h"
 #include "tests/support/TempDir.h"
 
-using core::SetDataFolder;
-
 using callrecords::TTalkInfo;
+using core::SetDataFolder;
 
 namespace {
 

@@ -14,10 +14,9 @@
 #include "client/service/tests/UploadTestSupport.h"
 #include "platform/Paths.h"
 
+using callrecords::TVocFileInfo;
 using core::IniWriteInteger;
 using core::kSectionBizAgent;
-
-using callrecords::TVocFileInfo;
 
 using namespace servicetest;
 

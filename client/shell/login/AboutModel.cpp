@@ -2,6 +2,8 @@
 
 #include "client/core/SignInContext.h"
 
+namespace shell {
+
 using core::SignInContext;
 using core::TSignInContext;
 
@@ -16,3 +18,5 @@ TAboutModel BuildAboutModel(const platform::TFileVersion& programVersion) {
     m.SalesUrl = c.Provider.WebAddress;
     return m;
 }
+
+}  // namespace shell

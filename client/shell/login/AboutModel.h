@@ -5,6 +5,8 @@
 
 #include "platform/FileVersion.h"
 
+namespace shell {
+
 // The service's web site behind "进入帐户中心" and the bottom link.
 inline constexpr char kAccountCentreUrl[] = "http://127.0.0.1:8081/Modules/About.aspx";
 
@@ -20,3 +22,5 @@ struct TAboutModel {
 
 // The version from the program file, the rest from the sign-in context.
 TAboutModel BuildAboutModel(const platform::TFileVersion& programVersion);
+
+}  // namespace shell

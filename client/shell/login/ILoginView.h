@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace shell {
+
 class ILoginView {
   public:
     virtual ~ILoginView() = default;
@@ -32,3 +34,5 @@ class ILoginView {
     // The new-version window with the document, created on first use.
     virtual void ShowNewVersion(const std::string& document) = 0;
 };
+
+}  // namespace shell

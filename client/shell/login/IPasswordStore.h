@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace shell {
+
 class IPasswordStore {
   public:
     virtual ~IPasswordStore() = default;
@@ -15,3 +17,5 @@ class IPasswordStore {
     virtual void Save(const std::string& password, std::function<void(bool)> done) = 0;
     virtual void Remove() = 0;
 };
+
+}  // namespace shell

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace shell {
+
 bool ReadString(const nlohmann::json& object, const char* key, std::string& out) {
     if (!object.is_object())
         return false;
@@ -36,3 +38,5 @@ bool ReadInt(const nlohmann::json& object, const char* key, int& out) {
     out = static_cast<int>(v);
     return true;
 }
+
+}  // namespace shell

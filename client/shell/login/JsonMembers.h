@@ -6,7 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+namespace shell {
+
 // A string, or an integer as its decimal text.
 bool ReadString(const nlohmann::json& object, const char* key, std::string& out);
 // An integer that fits in 32 bits.
 bool ReadInt(const nlohmann::json& object, const char* key, int& out);
+
+}  // namespace shell

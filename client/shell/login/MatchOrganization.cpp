@@ -4,6 +4,8 @@
 
 #include "platform/Text.h"
 
+namespace shell {
+
 bool MatchOrganization(const std::string& nickName, std::string& organization) {
     std::vector<std::size_t> starts{0};
     for (std::size_t i = 0; i < organization.size(); ++i) {
@@ -23,3 +25,5 @@ bool MatchOrganization(const std::string& nickName, std::string& organization) {
     organization = organization.substr(starts.back());
     return false;
 }
+
+}  // namespace shell

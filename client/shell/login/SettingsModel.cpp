@@ -6,6 +6,8 @@
 #include "client/core/TxtLog.h"
 #include "platform/Text.h"
 
+namespace shell {
+
 using core::LogWarn;
 namespace settings = core::settings;
 
@@ -54,3 +56,5 @@ TSetupSaveResult SaveSetupValues(const TSetupValues& v) {
     settings::kEnableLogInDialog.Write(v.EnableLog ? 1 : 0);
     return {true, {}};
 }
+
+}  // namespace shell

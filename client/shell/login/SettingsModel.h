@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace shell {
+
 struct TSetupValues {
     std::string AreaCode;
     std::string LocalTelLength;  // as shown in the edit
@@ -30,3 +32,5 @@ struct TSetupSaveResult {
 // integer stops after AreaCode with an error; an extension length that is no
 // integer skips ExtNoLen alone.
 TSetupSaveResult SaveSetupValues(const TSetupValues& values);
+
+}  // namespace shell

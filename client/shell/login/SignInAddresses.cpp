@@ -7,6 +7,8 @@
 #include "client/service/ServiceAddress.h"
 #include "platform/Text.h"
 
+namespace shell {
+
 namespace settings = core::settings;
 
 std::string EncodeUserAccount(std::string_view account) {
@@ -51,3 +53,5 @@ std::string VersionDocumentUrl() {
         return configured;
     return std::string("http://") + kBuiltInVersionHost + kVersionDocumentPath;
 }
+
+}  // namespace shell

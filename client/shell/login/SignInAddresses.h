@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace shell {
+
 // The user account as the application sign-in sends it: UTF-8, letters,
 // digits and ! $ ' ( ) * - . @ _ kept, a space as "+", every other byte %XX.
 std::string EncodeUserAccount(std::string_view account);
@@ -25,3 +27,5 @@ inline constexpr char kVersionDocumentPath[] = "/verinfo/QuorvelVerInfo/";
 
 // urlVerInfo of the configuration, else the built-in address.
 std::string VersionDocumentUrl();
+
+}  // namespace shell

@@ -14,6 +14,8 @@
 #include "platform/Paths.h"
 #include "platform/ProcessLaunch.h"
 
+namespace shell {
+
 using core::ConfigFilePath;
 using core::InitDataFolder;
 using core::LogError;
@@ -341,3 +343,5 @@ void TLoginPresenter::Cancel() {
     if (ports_.exitProgram)
         ports_.exitProgram();
 }
+
+}  // namespace shell

@@ -20,6 +20,8 @@
 #include "platform/MessageTarget.h"
 #include "platform/PeriodicTimer.h"
 
+namespace shell {
+
 // The built-in service provider, told by a look-up answer with AgentCompanyInfo.
 inline constexpr char kBuiltInProviderName[] = "Quorvel 云呼叫中心";
 inline constexpr char kBuiltInProviderUrl[] = "http://127.0.0.1:8081/";
@@ -114,3 +116,5 @@ class TLoginPresenter {
     bool autoLoginDeferred_ = false;  // the automatic sign-in waits for that answer
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+}  // namespace shell

@@ -13,6 +13,8 @@
 #include "client/shell/login/TLoginPresenter.h"
 #include "platform/MessageBox.h"
 
+namespace shell {
+
 using core::IMainWindow;
 using core::LogError;
 using core::LogRun;
@@ -218,3 +220,5 @@ void TLoginPresenter::OnSignInProgress(int code, const std::string& text) {
         w->OpenInitialPopup();
     }
 }
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 #include "client/shell/login/JsonMembers.h"
 #include "platform/Text.h"
 
+namespace shell {
+
 using core::LogError;
 using core::LogWarn;
 
@@ -81,3 +83,5 @@ std::vector<std::string> UpgraderArguments(const std::string& programPath,
     std::replace(doc.begin(), doc.end(), '"', '\x05');
     return {programPath, doc};
 }
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 
 #include "platform/FileVersion.h"
 
+namespace shell {
+
 // The upgrader, in the program folder.
 inline constexpr char kUpgraderFileName[] = "DODivazev";
 
@@ -46,3 +48,5 @@ bool HasNewerVersion(const TVersionDocument& doc, const std::string& programFold
 // document with every double quote replaced by the character 0x05.
 std::vector<std::string> UpgraderArguments(const std::string& programPath,
                                            const std::string& document);
+
+}  // namespace shell

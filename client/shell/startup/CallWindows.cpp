@@ -3,6 +3,11 @@
 #include "client/callwindows/windows/TfmCallout.h"
 #include "client/callwindows/windows/TfmDemo.h"
 
+using callwindows::TfmCallout;
+using callwindows::TfmDemo;
+
+namespace shell {
+
 TCallWindows::TCallWindows(TRodiZerad& agent) : agent_(agent) {}
 
 TCallWindows::~TCallWindows() = default;
@@ -37,3 +42,5 @@ void TCallWindows::HandleAgentEvent(const TAgentEvent& event) {
     if (pad_)
         pad_->HandleAgentEvent(event);
 }
+
+}  // namespace shell

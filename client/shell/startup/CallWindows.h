@@ -9,8 +9,12 @@
 #include "client/agent/TRodiZerad.h"
 #include "client/webhost/WindowPlacement.h"
 
+namespace callwindows {
 class TfmCallout;
 class TfmDemo;
+}  // namespace callwindows
+
+namespace shell {
 
 class TCallWindows {
   public:
@@ -29,9 +33,11 @@ class TCallWindows {
     void HandleAgentEvent(const TAgentEvent& event);
 
   private:
-    TfmCallout& Pad();
+    callwindows::TfmCallout& Pad();
 
     TRodiZerad& agent_;
-    std::unique_ptr<TfmCallout> pad_;
-    std::unique_ptr<TfmDemo> simulator_;
+    std::unique_ptr<callwindows::TfmCallout> pad_;
+    std::unique_ptr<callwindows::TfmDemo> simulator_;
 };
+
+}  // namespace shell

@@ -4,6 +4,8 @@
 #include "client/service/WorkerShared.h"
 #include "client/shell/startup/HeadlessNotifier.h"
 
+namespace shell {
+
 TClientComposition::TClientComposition(TCompositionOptions options) {
     if (!options.notifiers) {
         ownNotifiers_ = std::make_unique<HeadlessNotifierFactory>(*options.loop);
@@ -34,3 +36,5 @@ void TClientComposition::Shutdown(int waitForWorkersMs) {
     WaitForOneShotWorkers(waitForWorkersMs);
     DetachWorkerLog();
 }
+
+}  // namespace shell

@@ -13,6 +13,8 @@
 #include "platform/MessageTarget.h"
 #include "platform/PeriodicTimer.h"
 
+namespace shell {
+
 struct TCompositionOptions {
     platform::MessageLoop* loop = nullptr;  // the user-interface thread's loop
     // The agent's 100 ms state timer (a Qt timer in the programs).
@@ -45,3 +47,5 @@ class TClientComposition {
     std::unique_ptr<TRodiZerad> agent_;
     bool shutDown_ = false;
 };
+
+}  // namespace shell

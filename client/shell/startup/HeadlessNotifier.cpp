@@ -2,6 +2,8 @@
 
 #include "client/agent/SilentCallNotifier.h"
 
+namespace shell {
+
 namespace {
 
 // Shows nothing; only the message target is real.
@@ -21,3 +23,5 @@ std::unique_ptr<ICallNotifier> HeadlessNotifierFactory::CreateNotifier(
     std::function<void(platform::Message&)> onTrdMsg) {
     return std::make_unique<HeadlessNotifier>(loop_, std::move(onTrdMsg));
 }
+
+}  // namespace shell

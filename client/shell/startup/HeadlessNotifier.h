@@ -4,6 +4,8 @@
 
 #include "client/agent/ICallNotifier.h"
 
+namespace shell {
+
 class HeadlessNotifierFactory : public ICallNotifierFactory {
   public:
     explicit HeadlessNotifierFactory(platform::MessageLoop& loop) : loop_(loop) {}
@@ -13,3 +15,5 @@ class HeadlessNotifierFactory : public ICallNotifierFactory {
   private:
     platform::MessageLoop& loop_;
 };
+
+}  // namespace shell

@@ -4,6 +4,8 @@
 #include "client/shell/login/IPasswordStore.h"
 #include "platform/qt/KeychainPasswordStore.h"
 
+namespace shell {
+
 class KeychainPasswords : public IPasswordStore {
   public:
     void Load(std::function<void(std::optional<std::string>)> answer) override {
@@ -17,3 +19,5 @@ class KeychainPasswords : public IPasswordStore {
   private:
     platform::KeychainPasswordStore store_;
 };
+
+}  // namespace shell

@@ -6,6 +6,8 @@
 #include "client/webhost/windows/TfmContainer.h"
 #include "platform/qt/QtPeriodicTimer.h"
 
+namespace shell {
+
 using core::IShellActions;
 
 TMainWindow::TMainWindow() = default;
@@ -53,3 +55,5 @@ TMainWindow CreateMainWindow(TRodiZerad& agent, IShellActions& shell, platform::
     result.widget = result.container.get();
     return result;
 }
+
+}  // namespace shell

@@ -15,6 +15,9 @@
 namespace webhost {
 class TfmContainer;
 }
+
+namespace shell {
+
 class TCallWindows;
 
 struct TMainWindow {
@@ -37,3 +40,5 @@ struct TMainWindow {
 // `closeAgent` shuts the agent down in order; the exit sequence calls it.
 TMainWindow CreateMainWindow(TRodiZerad& agent, core::IShellActions& shell,
                              platform::MessageLoop& loop, std::function<void()> closeAgent);
+
+}  // namespace shell

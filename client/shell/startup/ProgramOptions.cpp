@@ -5,6 +5,8 @@
 #include "client/webhost/DialLink.h"
 #include "platform/SingleInstance.h"
 
+namespace shell {
+
 namespace {
 
 // Takes the number to dial, or says why it cannot be handed to the client.
@@ -80,3 +82,5 @@ std::string ChooseQtPlatform(const char* waylandDisplay, const char* x11Display,
 bool MustDisableBrowserSandbox(unsigned effectiveUid, const char* alreadyDisabled) {
     return effectiveUid == 0 && !(alreadyDisabled && *alreadyDisabled);
 }
+
+}  // namespace shell

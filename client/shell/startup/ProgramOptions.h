@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace shell {
+
 struct TProgramOptions {
     bool help = false;
     bool version = false;
@@ -27,3 +29,5 @@ std::string ChooseQtPlatform(const char* waylandDisplay, const char* x11Display,
 
 // Chromium refuses its sandbox as root: true when it must be turned off.
 bool MustDisableBrowserSandbox(unsigned effectiveUid, const char* alreadyDisabled);
+
+}  // namespace shell

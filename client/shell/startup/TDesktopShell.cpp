@@ -8,6 +8,8 @@
 #include "platform/qt/QtPeriodicTimer.h"
 #include "platform/windows/ForceForeground.h"
 
+namespace shell {
+
 using core::IMainWindow;
 using core::StartupFlags;
 using core::VersionCheckAsker;
@@ -99,3 +101,5 @@ void TDesktopShell::CloseLoginWindow() {
     form_.CloseForGood();
     QApplication::quit();
 }
+
+}  // namespace shell

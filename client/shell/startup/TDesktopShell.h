@@ -16,6 +16,8 @@
 
 class QWidget;
 
+namespace shell {
+
 class TDesktopShell : public core::IShellActions {
   public:
     // Creates the login window: settles the data folder, loads the remembered
@@ -55,3 +57,5 @@ class TDesktopShell : public core::IShellActions {
     QWidget* mainWidget_ = nullptr;
     bool exiting_ = false;
 };
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
+namespace shell {
+
 namespace {
 
 int g_pipe[2] = {-1, -1};
@@ -51,3 +53,5 @@ TerminationSignals::~TerminationSignals() {
     close(g_pipe[0]);
     close(g_pipe[1]);
 }
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 
 class QSocketNotifier;
 
+namespace shell {
+
 class TerminationSignals {
   public:
     // Installs the handlers; `onSignal` runs on the thread that owns the event loop.
@@ -18,3 +20,5 @@ class TerminationSignals {
     std::unique_ptr<QSocketNotifier> notifier_;
     std::function<void()> onSignal_;
 };
+
+}  // namespace shell

@@ -26,10 +26,24 @@
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtPeriodicTimer.h"
 
+using callwindows::TfmWarnFactory;
 using core::LogRun;
 using core::LogWarn;
 using core::SetProcessLog;
 using core::TTxtLog;
+using shell::ChooseQtPlatform;
+using shell::CreateMainWindow;
+using shell::KeychainPasswords;
+using shell::MessageBoxWindows;
+using shell::MustDisableBrowserSandbox;
+using shell::ParseProgramOptions;
+using shell::TaskbarEntries;
+using shell::TClientComposition;
+using shell::TDesktopShell;
+using shell::TerminationSignals;
+using shell::TMainWindow;
+using shell::TProgramOptions;
+using shell::UsageText;
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include "platform/qt/QtText.h"
 
+namespace shell {
+
 MessageBoxWindows::MessageBoxWindows() = default;
 
 MessageBoxWindows::~MessageBoxWindows() {
@@ -66,3 +68,5 @@ void MessageBoxWindows::showOnThisThread(const QString& text, const QString& cap
         box->activateWindow();
     });
 }
+
+}  // namespace shell

@@ -13,6 +13,8 @@
 
 class QMessageBox;
 
+namespace shell {
+
 // Boxes are application-modal but do not block the caller: the caller goes on
 // and the box stays until the agent closes it. A text that is already on screen
 // is not shown a second time, so a fault that repeats cannot bury the desktop
@@ -36,3 +38,5 @@ class MessageBoxWindows : public QObject, public platform::MessageBoxPort {
 
     std::map<QString, QPointer<QMessageBox>> open_;
 };
+
+}  // namespace shell

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace shell {
+
 namespace {
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
@@ -94,3 +96,5 @@ bool TaskbarEntries::eventFilter(QObject* watched, QEvent* event) {
     }
     return QObject::eventFilter(watched, event);
 }
+
+}  // namespace shell

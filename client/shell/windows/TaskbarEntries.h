@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace shell {
+
 class TaskbarEntries : public QObject {
   public:
     // The decision alone: does the window of this object name keep its entry?
@@ -18,3 +20,5 @@ class TaskbarEntries : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+}  // namespace shell

@@ -8,6 +8,8 @@
 
 #include "platform/qt/QtText.h"
 
+namespace shell {
+
 namespace {
 
 QString Link(const std::string& text) {
@@ -85,3 +87,5 @@ void TfmAbout::OpenLink(const std::string& url) {
     if (!url.empty())
         QDesktopServices::openUrl(QUrl(platform::ToQString(url)));
 }
+
+}  // namespace shell

@@ -8,6 +8,8 @@
 
 class QLabel;
 
+namespace shell {
+
 class TfmAbout : public QDialog {
   public:
     explicit TfmAbout(const platform::TFileVersion& programVersion, QWidget* parent = nullptr);
@@ -24,3 +26,5 @@ class TfmAbout : public QDialog {
     QLabel* lbAppName_;
     QLabel* lbSales_;
 };
+
+}  // namespace shell

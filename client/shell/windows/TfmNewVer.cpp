@@ -7,6 +7,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+namespace shell {
+
 TfmNewVer::TfmNewVer(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName("fmNewVer");
     setWindowTitle("版本升级提示");
@@ -50,3 +52,5 @@ void TfmNewVer::moveEvent(QMoveEvent* event) {
     if (isVisible() && frameGeometry().size() != placedFrame_)
         PlaceAtBottomRight();
 }
+
+}  // namespace shell

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace shell {
+
 class TfmNewVer : public QWidget {
   public:
     explicit TfmNewVer(QWidget* parent = nullptr);
@@ -25,3 +27,5 @@ class TfmNewVer : public QWidget {
     std::string document_;
     QSize placedFrame_;
 };
+
+}  // namespace shell

@@ -16,6 +16,8 @@
 #include "platform/MessageBox.h"
 #include "platform/qt/QtText.h"
 
+namespace shell {
+
 namespace {
 
 QLineEdit* Edit(QWidget* parent, const char* name) {
@@ -168,3 +170,5 @@ void TfmSetup::reject() {
     if (withClose_)
         QDialog::reject();
 }
+
+}  // namespace shell

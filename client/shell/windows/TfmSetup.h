@@ -11,6 +11,8 @@ class QComboBox;
 class QLineEdit;
 class QRadioButton;
 
+namespace shell {
+
 // The help page behind "如何设置区域和电话线路?".
 inline constexpr char kSetupHelpUrl[] = "http://127.0.0.1:8081/Dadud/faq/Ruheshezhis.php";
 
@@ -46,3 +48,5 @@ class TfmSetup : public QDialog {
     QCheckBox* cbLog_;
     bool withClose_ = true;
 };
+
+}  // namespace shell

@@ -18,6 +18,8 @@
 #include "client/shell/windows/TfmNewVer.h"
 #include "platform/qt/QtText.h"
 
+namespace shell {
+
 TmForm::TmForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName("mForm");
@@ -221,3 +223,5 @@ void TmForm::closeEvent(QCloseEvent* event) {
     if (OnCancel)
         OnCancel();
 }
+
+}  // namespace shell

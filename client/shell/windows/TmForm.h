@@ -11,6 +11,9 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace shell {
+
 class TfmNewVer;
 
 class TmForm : public QWidget, public ILoginView {
@@ -66,3 +69,5 @@ class TmForm : public QWidget, public ILoginView {
     bool closing_ = false;
     bool placed_ = false;  // centred on the screen at its first showing
 };
+
+}  // namespace shell

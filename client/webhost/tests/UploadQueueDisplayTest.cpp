@@ -16,14 +16,13 @@
 #include "platform/PeriodicTimer.h"
 #include "tests/support/TempDir.h"
 
-using core::SetDataFolder;
-
 using callrecords::ICallLogSink;
 using callrecords::IUploadWorkerFactory;
 using callrecords::IVocFileSink;
 using callrecords::TQueueWaiting;
 using callrecords::TTalkInfo;
 using callrecords::TVocFileInfo;
+using core::SetDataFolder;
 
 namespace webhost {
 namespace {

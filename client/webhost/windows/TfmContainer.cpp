@@ -45,6 +45,7 @@
 using core::kDefaultSkinName;
 using core::TAPPMenu;
 using core::TAppSubMenu;
+
 namespace settings = core::settings;
 
 namespace webhost {

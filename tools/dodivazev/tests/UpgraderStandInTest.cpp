@@ -5,6 +5,8 @@
 #include "tests/support/TempDir.h"
 #include "tools/quorvel-cli/tests/ChildProcess.h"
 
+using shell::UpgraderArguments;
+
 namespace {
 
 std::string Upgrader() {

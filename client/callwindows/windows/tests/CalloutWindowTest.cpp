@@ -14,6 +14,8 @@
 #include "client/callwindows/windows/TfmCallout.h"
 #include "tests/support/AccessibleControls.h"
 
+using callwindows::TfmCallout;
+
 namespace {
 
 struct PadWindow : ::testing::Test {

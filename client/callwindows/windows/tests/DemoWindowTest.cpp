@@ -12,6 +12,7 @@
 #include "client/callwindows/windows/TfmDemo.h"
 #include "tests/support/AccessibleControls.h"
 
+using callwindows::TfmDemo;
 using windowtest::LabelText;
 
 namespace {

@@ -18,6 +18,8 @@
 #include "client/service/WindowMessages.h"
 #include "platform/MessageBox.h"
 
+using callwindows::TfmWarn;
+using callwindows::TfmWarnFactory;
 using windowtest::LabelText;
 
 namespace {

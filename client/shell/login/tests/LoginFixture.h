@@ -13,12 +13,12 @@
 #include "client/core/IMainWindow.h"
 #include "client/core/SignInContext.h"
 #include "client/core/TxtLog.h"
+#include "client/core/tests/ShellFixture.h"
 #include "client/service/WorkerShared.h"
 #include "client/shell/login/TLoginPresenter.h"
-#include "client/core/tests/ShellFixture.h"
 #include "platform/ManualMessageLoop.h"
 
-struct FakeLoginView : ILoginView {
+struct FakeLoginView : shell::ILoginView {
     std::string company, user, password, notice, tickText;
     bool remember = false, autoLogin = false, tickVisible = true, loginEnabled = true;
     bool visible = false, compact = false;
@@ -86,7 +86,7 @@ struct RecordingMainWindow : core::IMainWindow {
 };
 
 // Answers at once, or holds its load answer back until told (`deferLoad`).
-struct MemoryPasswordStore : IPasswordStore {
+struct MemoryPasswordStore : shell::IPasswordStore {
     bool answers = true;
     bool deferLoad = false;
     std::optional<std::string> kept;
@@ -135,7 +135,7 @@ class LoginFixture : public ShellFixture {
     }
 
     void Create() {
-        TLoginPorts p;
+        shell::TLoginPorts p;
         p.loop = &loop;
         p.mainWindow = &main;
         p.view = &view;
@@ -161,7 +161,7 @@ class LoginFixture : public ShellFixture {
         p.programPath = programDir + "quorvel";
         p.settleDataFolder = [] {};
         p.exitProgram = [this] { ++exits; };
-        presenter = std::make_unique<TLoginPresenter>(std::move(p));
+        presenter = std::make_unique<shell::TLoginPresenter>(std::move(p));
     }
 
     // Runs the loop until every request so far has been answered and handled.
@@ -189,10 +189,10 @@ class LoginFixture : public ShellFixture {
     platform::ManualMessageLoop loop;
     FakeLoginView view;
     RecordingMainWindow main;
-    IPasswordStore* passwords = nullptr;
+    shell::IPasswordStore* passwords = nullptr;
     platform::ManualTimer* timer = nullptr;
     std::unique_ptr<core::TTxtLog> log;
-    std::unique_ptr<TLoginPresenter> presenter;
+    std::unique_ptr<shell::TLoginPresenter> presenter;
     std::vector<Request> requests;
     std::vector<std::string> started;
     std::vector<std::string> startedArgs;

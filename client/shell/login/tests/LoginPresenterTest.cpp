@@ -16,6 +16,11 @@ using core::StartupFlags;
 using core::TAppInfo;
 using core::TSignInContext;
 using core::VersionCheckAsker;
+using shell::EnterpriseLookupUrl;
+using shell::kBuiltInProviderName;
+using shell::kBuiltInProviderUrl;
+using shell::kUpgraderFileName;
+using shell::kVersionDocumentPath;
 
 namespace {
 

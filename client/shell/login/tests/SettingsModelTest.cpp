@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "client/core/Configuration.h"
-#include "client/shell/login/SettingsModel.h"
 #include "client/core/tests/ShellFixture.h"
+#include "client/shell/login/SettingsModel.h"
 
 using core::IniReadString;
 using core::IniWriteInteger;
 using core::kSectionBizAgent;
+using shell::LoadSetupValues;
+using shell::SaveSetupValues;
+using shell::TSetupValues;
 
 namespace {
 

@@ -4,6 +4,11 @@
 #include "client/shell/login/MatchOrganization.h"
 #include "client/shell/login/SignInAddresses.h"
 
+using shell::AppLoginUrl;
+using shell::EncodeUserAccount;
+using shell::EnterpriseLookupUrl;
+using shell::MatchOrganization;
+
 namespace {
 
 const std::string kMd5Of1234 = "81DC9BDB52D04DC20036DBD8313ED055";

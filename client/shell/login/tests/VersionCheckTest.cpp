@@ -7,6 +7,14 @@
 #include "platform/FileVersion.h"
 #include "tests/support/TempDir.h"
 
+using shell::FileVersionReader;
+using shell::HasNewerVersion;
+using shell::ParseVersionDocument;
+using shell::ParseVersionText;
+using shell::TUpgradeItem;
+using shell::TVersionDocument;
+using shell::UpgraderArguments;
+
 namespace {
 
 using platform::TFileVersion;

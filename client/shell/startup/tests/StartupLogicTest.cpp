@@ -5,6 +5,13 @@
 #include "client/shell/startup/ProgramOptions.h"
 #include "platform/ManualMessageLoop.h"
 
+using shell::ChooseQtPlatform;
+using shell::MustDisableBrowserSandbox;
+using shell::ParseProgramOptions;
+using shell::TClientComposition;
+using shell::TProgramOptions;
+using shell::UsageText;
+
 namespace {
 
 TEST(ProgramOptions, HelpVersionAndUnknownOptions) {

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "client/core/SignInContext.h"
-#include "client/shell/login/TLoginPresenter.h"
 #include "client/core/tests/ShellFixture.h"
+#include "client/shell/login/TLoginPresenter.h"
 #include "client/shell/windows/MessageBoxWindows.h"
 #include "client/shell/windows/TfmAbout.h"
 #include "client/shell/windows/TfmNewVer.h"
@@ -31,6 +31,14 @@ using core::IniWriteString;
 using core::kSectionBizAgent;
 using core::SignInContext;
 using core::StartupFlags;
+using shell::BuildAboutModel;
+using shell::MessageBoxWindows;
+using shell::TfmAbout;
+using shell::TfmNewVer;
+using shell::TfmSetup;
+using shell::TLoginPorts;
+using shell::TLoginPresenter;
+using shell::TmForm;
 
 namespace {
 
