@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+namespace agent {
+
 // MyEvt: what an agent event tells. The numbers are those of the logs and of
 // quorvel-cli's event lines.
 enum class TAgentEventKind : int {
@@ -67,3 +69,5 @@ inline constexpr const char* kTextWaitForBox = "初始化失败,请重新插入T
 inline constexpr const char* kTextNoDevOpen = "Dll_DevOpen 函数不存在.";
 inline constexpr const char* kTextNoVocFileName = "录音文件名为空";
 inline constexpr const char* kTextRecordFailed = "设备层启动录音失败";
+
+}  // namespace agent

@@ -5,6 +5,8 @@
 #include "client/core/SettingsTable.h"
 #include "platform/Text.h"
 
+namespace agent {
+
 namespace settings = core::settings;
 
 void LoadAgentSettings(TAgentSettings& s, std::string& error) {
@@ -28,3 +30,5 @@ void LoadAgentSettings(TAgentSettings& s, std::string& error) {
         error = e.what();
     }
 }
+
+}  // namespace agent

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace agent {
+
 struct TAgentSettings {
     std::string Host;
     int Port = 0;
@@ -19,3 +21,5 @@ struct TAgentSettings {
 // line has no prefixes. On an error the fields read so far keep their new
 // values and `error` gets the reason.
 void LoadAgentSettings(TAgentSettings& settings, std::string& error);
+
+}  // namespace agent

@@ -12,6 +12,8 @@
 #include "client/service/WorkerShared.h"
 #include "platform/Text.h"
 
+namespace agent {
+
 using core::LogError;
 using core::LogMsg;
 using core::LogWarn;
@@ -123,3 +125,5 @@ void TAgentSignIn::HandleLogoutAnswer(int sequence, const std::string& answer) {
         loginState_ = 0;
     }
 }
+
+}  // namespace agent

@@ -15,6 +15,8 @@
 #include "platform/Clock.h"
 #include "platform/MessageTarget.h"
 
+namespace agent {
+
 // Who the agent is signed in as.
 struct TAgentIdentity {
     int AgentID = 0;
@@ -71,3 +73,5 @@ class TAgentSignIn {
     platform::DateTime loginTime_;
     int logoutSeq_ = 0;  // no sign-out request exists, so it stays 0
 };
+
+}  // namespace agent

@@ -7,6 +7,8 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+namespace agent {
+
 namespace {
 
 constexpr long long kCompactBytes = 64 * 1024;
@@ -107,3 +109,5 @@ bool TCallJournal::Remove(std::uint64_t id, std::string& error) {
         inOrder_ = journal_.AppendDelivered(id, error) && journal_.Healthy();
     return inOrder_ || Repair(error);
 }
+
+}  // namespace agent

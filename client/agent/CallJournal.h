@@ -15,6 +15,8 @@
 #include "client/service/RecordJournal.h"
 #include "platform/Clock.h"
 
+namespace agent {
+
 inline constexpr const char* kCallJournalFile = "TACallsInProgress.journal";
 
 enum class TCallPhase {
@@ -71,3 +73,5 @@ class TCallJournal {
     std::uint64_t nextId_ = 1;
     bool inOrder_ = false;
 };
+
+}  // namespace agent

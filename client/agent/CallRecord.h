@@ -7,6 +7,8 @@
 #include "client/numberrules/TTelRule.h"
 #include "platform/Clock.h"
 
+namespace agent {
+
 struct TCallRecord {
     int CallSeq = 0;  // counts the calls; stale caller-information answers are told by it
     int CallType = 0;
@@ -24,3 +26,5 @@ struct TCallRecord {
     std::string VocFileName;
     std::string VocFile;
 };
+
+}  // namespace agent

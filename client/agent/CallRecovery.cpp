@@ -2,6 +2,8 @@
 
 #include "client/callrecords/CallTypeName.h"
 
+namespace agent {
+
 using callrecords::CallTypeName;
 using callrecords::kCallTypeMissed;
 using callrecords::TTalkInfo;
@@ -42,3 +44,5 @@ TRecoveredCall RecoverCall(const TJournalledCall& call, const TQueuedCalls& queu
     }
     return recovered;
 }
+
+}  // namespace agent

@@ -9,6 +9,8 @@
 #include "client/callrecords/TVocFileInfo.h"
 #include "client/service/QueuedCalls.h"
 
+namespace agent {
+
 struct TRecoveredCall {
     std::optional<callrecords::TTalkInfo> callLog;
     std::optional<callrecords::TVocFileInfo> recording;
@@ -22,3 +24,5 @@ struct TRecoveredCall {
 // over again.
 TRecoveredCall RecoverCall(const TJournalledCall& call, const TQueuedCalls& queued,
                            const std::optional<platform::DateTime>& recordingWritten);
+
+}  // namespace agent

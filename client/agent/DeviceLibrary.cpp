@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+namespace agent {
+
 namespace device_library {
 
 namespace {
@@ -73,3 +75,5 @@ void VD_CALL EventCallback(int32_t /*channel*/, int32_t event, int32_t param, co
 }
 
 }  // namespace device_library
+
+}  // namespace agent

@@ -8,6 +8,8 @@
 
 #include "device/interface/VdInterface.h"
 
+namespace agent {
+
 struct TDeviceFunctions {
     VD_DevOpen_t DevOpen = nullptr;
     VD_DevClose_t DevClose = nullptr;
@@ -45,3 +47,5 @@ void UnbindEvents(const void* owner);
 void VD_CALL EventCallback(int32_t channel, int32_t event, int32_t param, const char* text);
 
 }  // namespace device_library
+
+}  // namespace agent

@@ -2,6 +2,8 @@
 
 #include "device/interface/VdInterface.h"
 
+namespace agent {
+
 TDeviceSignal DeviceSignalOf(int vdEvent) {
     using Kind = TDeviceSignal::Kind;
     switch (vdEvent) {
@@ -27,3 +29,5 @@ TDeviceSignal DeviceSignalOf(int vdEvent) {
             return {Kind::Unknown};
     }
 }
+
+}  // namespace agent

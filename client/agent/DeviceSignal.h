@@ -3,6 +3,8 @@
 
 #include "client/agent/LineStates.h"
 
+namespace agent {
+
 struct TDeviceSignal {
     enum class Kind {
         Line,          // a line signal: `input` of the line state machine
@@ -16,3 +18,5 @@ struct TDeviceSignal {
 
 // The signal of a VD_EVT_* event code.
 TDeviceSignal DeviceSignalOf(int vdEvent);
+
+}  // namespace agent

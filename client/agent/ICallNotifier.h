@@ -7,6 +7,8 @@
 
 #include "platform/MessageTarget.h"
 
+namespace agent {
+
 class ICallNotifier {
   public:
     virtual ~ICallNotifier() = default;
@@ -37,3 +39,5 @@ class ICallNotifierFactory {
     virtual std::unique_ptr<ICallNotifier> CreateNotifier(
         std::function<void(platform::Message&)> onTrdMsg) = 0;
 };
+
+}  // namespace agent

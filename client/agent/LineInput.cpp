@@ -2,6 +2,8 @@
 
 #include "platform/Text.h"
 
+namespace agent {
+
 std::string CleanLineText(std::string_view text, std::string& note) {
     std::string out;
     if (platform::IsValidUtf8(text)) {
@@ -30,3 +32,5 @@ bool IsDtmfDigit(std::string_view text) {
     return (c >= '0' && c <= '9') || c == '*' || c == '#' || (c >= 'A' && c <= 'D') ||
            (c >= 'a' && c <= 'd');
 }
+
+}  // namespace agent

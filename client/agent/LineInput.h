@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace agent {
+
 // Longer texts are cut: no caller number or status text comes near it.
 inline constexpr std::size_t kMaxLineTextLength = 128;
 
@@ -16,3 +18,5 @@ std::string CleanLineText(std::string_view text, std::string& note);
 
 // One DTMF key: 0-9, *, #, A-D (either case).
 bool IsDtmfDigit(std::string_view text);
+
+}  // namespace agent

@@ -1,5 +1,7 @@
 #include "client/agent/LineStateMachine.h"
 
+namespace agent {
+
 void TLineStateMachine::Enter(TLineState state, const std::string& text) {
     state_ = state;
     Dispatch(TLineInput::Entered, text);
@@ -112,3 +114,5 @@ void TLineStateMachine::Dispatch(TLineInput input, const std::string& text) {
             break;
     }
 }
+
+}  // namespace agent

@@ -6,6 +6,8 @@
 
 #include "client/agent/LineStates.h"
 
+namespace agent {
+
 // The steps of the line, as the agent takes them.
 class ILineSteps {
   public:
@@ -50,3 +52,5 @@ class TLineStateMachine {
     ILineSteps& steps_;
     TLineState state_ = TLineState::Idle;
 };
+
+}  // namespace agent

@@ -1,6 +1,8 @@
 // The vocabulary of the line state machine: its states and its inputs.
 #pragma once
 
+namespace agent {
+
 enum class TLineState : int {
     WaitDevice = -1,
     Idle = 0,
@@ -23,3 +25,5 @@ enum class TLineInput {
     DeviceReady,  // the box reported in
     Timeout,      // the state timer expired
 };
+
+}  // namespace agent

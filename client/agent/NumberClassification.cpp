@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace agent {
+
 using numberrules::TLocalInfo;
 using numberrules::TTelAttr;
 using numberrules::TTelRule;
@@ -63,3 +65,5 @@ std::string NumberEventText(int numberKind, const std::string& telNo, const TTel
             return telNo;
     }
 }
+
+}  // namespace agent

@@ -7,6 +7,8 @@
 
 #include "client/numberrules/TTelRule.h"
 
+namespace agent {
+
 // NumberKind of the call record and iParam of event 3.
 inline constexpr int kNumberOutsideCaller = 0;
 inline constexpr int kNumberInsideCaller = 1;
@@ -37,3 +39,5 @@ std::string DialledTelNo(const std::string& digits, const numberrules::TTelAttr&
 // otherwise telNo followed by "|TelType|x" with x by number kind and type.
 std::string NumberEventText(int numberKind, const std::string& telNo,
                             const numberrules::TTelAttr& attr);
+
+}  // namespace agent

@@ -1,5 +1,7 @@
 #include "client/agent/OrgCodes.h"
 
+namespace agent {
+
 std::string ParseOrgCodes(std::string_view text) {
     std::string result;
     for (;;) {
@@ -17,3 +19,5 @@ std::string ParseOrgCodes(std::string_view text) {
     }
     return result;
 }
+
+}  // namespace agent

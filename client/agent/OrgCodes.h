@@ -4,7 +4,11 @@
 #include <string>
 #include <string_view>
 
+namespace agent {
+
 // Each segment contributes the text after its first "_" up to the next "|"; a
 // segment without an underscore takes its code from the next underscore in
 // the text. The codes are joined by "_".
 std::string ParseOrgCodes(std::string_view text);
+
+}  // namespace agent

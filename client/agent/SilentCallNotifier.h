@@ -6,6 +6,8 @@
 
 #include "client/agent/ICallNotifier.h"
 
+namespace agent {
+
 class SilentCallNotifier : public ICallNotifier {
   public:
     void ShowRing(const std::string&) override {}
@@ -22,3 +24,5 @@ class SilentCallNotifier : public ICallNotifier {
     void SetEnabled(bool) override {}
     platform::TargetHandle MessageHandle() const override { return 0; }
 };
+
+}  // namespace agent

@@ -1,6 +1,8 @@
 // The line signals of the phone simulator (the kinds of "sim KIND TEXT").
 #pragma once
 
+namespace agent {
+
 enum class TSimulatedSignal : int {
     HideWarn = 0,
     OnHook = 1,
@@ -10,3 +12,5 @@ enum class TSimulatedSignal : int {
     OffHook = 5,
     Digit = 6,
 };
+
+}  // namespace agent

@@ -1,5 +1,7 @@
 #include "client/agent/StateTimer.h"
 
+namespace agent {
+
 void TStateTimer::Arm(const platform::DateTime& now, std::int64_t timeoutMs) {
     armed_ = true;
     armedAtMs_ = now.toMsecs();
@@ -17,3 +19,5 @@ bool TStateTimer::Expire(const platform::DateTime& now) {
     armed_ = false;
     return true;
 }
+
+}  // namespace agent

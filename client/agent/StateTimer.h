@@ -5,6 +5,8 @@
 
 #include "platform/Clock.h"
 
+namespace agent {
+
 class TStateTimer {
   public:
     // Arming again replaces the earlier deadline.
@@ -23,3 +25,5 @@ class TStateTimer {
     std::int64_t armedAtMs_ = 0;
     std::int64_t timeoutMs_ = 0;
 };
+
+}  // namespace agent

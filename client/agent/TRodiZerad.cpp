@@ -11,6 +11,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 
+namespace agent {
+
 using core::LogError;
 using core::LogWarn;
 using core::ProcessLog;
@@ -73,7 +75,7 @@ void TRodiZerad::SetServiceAddress(const std::string& host, int port) {
 
 void TRodiZerad::LoadAgentSettings() {
     std::string error;
-    ::LoadAgentSettings(settings_, error);
+    agent::LoadAgentSettings(settings_, error);
     localInfo_.AreaCode = settings_.AreaCode;
     if (!error.empty())
         platform::ShowMessageBox(error);
@@ -195,3 +197,5 @@ void TRodiZerad::SimulateEvent(TSimulatedSignal kind, const std::string& text) {
             break;
     }
 }
+
+}  // namespace agent

@@ -25,6 +25,8 @@
 #include "platform/MessageTarget.h"
 #include "platform/PeriodicTimer.h"
 
+namespace agent {
+
 // What the agent reaches outside itself. Every member may be left empty: the
 // agent then goes without that collaborator (no window, no lookups, no uploads).
 struct TAgentPorts {
@@ -237,3 +239,5 @@ class TRodiZerad : private ILineSteps {
     std::vector<std::uint64_t> handedOver_;  // in the queues' memory, not yet on their disk
     bool journalFailing_ = false;
 };
+
+}  // namespace agent

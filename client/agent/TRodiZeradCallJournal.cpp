@@ -16,6 +16,8 @@
 #include "client/service/RecordFields.h"
 #include "platform/MessageBox.h"
 
+namespace agent {
+
 using callrecords::kCallTypeIncoming;
 using callrecords::kCallTypeMissed;
 using callrecords::kCallTypeOutgoing;
@@ -209,3 +211,5 @@ void TRodiZerad::ReportCallJournal(bool written, const std::string& error) {
     LogError(kTextJournalFailed + error);
     platform::ShowMessageBox(kTextJournalFailed + error);
 }
+
+}  // namespace agent

@@ -12,6 +12,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 
+namespace agent {
+
 using core::DataFolder;
 using core::LogError;
 using core::LogRun;
@@ -241,3 +243,5 @@ void TRodiZerad::HandleEvent(int event, int param, const std::string& text) {
             break;
     }
 }
+
+}  // namespace agent

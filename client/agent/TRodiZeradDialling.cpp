@@ -4,6 +4,8 @@
 #include "client/agent/TRodiZerad.h"
 #include "client/core/TxtLog.h"
 
+namespace agent {
+
 using core::LogMsg;
 using core::LogWarn;
 
@@ -50,3 +52,5 @@ int TRodiZerad::SendDigits(const std::string& digits) {
     }
     return sent;
 }
+
+}  // namespace agent

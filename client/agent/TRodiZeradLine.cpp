@@ -8,6 +8,8 @@
 #include "client/service/JsonField.h"
 #include "platform/Text.h"
 
+namespace agent {
+
 using callrecords::CallTypeName;
 using callrecords::kCallTypeIncoming;
 using callrecords::kCallTypeMissed;
@@ -277,3 +279,5 @@ void TRodiZerad::HandleCallerInfoAnswer(int callSeq, const std::string& answer) 
     if (journalId_ != 0)
         JournalCall(journalPhase_);
 }
+
+}  // namespace agent

@@ -7,6 +7,8 @@
 #include "client/core/TxtLog.h"
 #include "platform/Paths.h"
 
+namespace agent {
+
 using core::DataFolder;
 using core::LogError;
 
@@ -35,8 +37,8 @@ std::string TRodiZerad::BuildVocFile() {
     folder = platform::JoinPath(folder, VocDayFolderName(call_.StartTalk));
     if (!EnsureFolder(folder))
         return std::string();
-    call_.VocFileName = ::VocFileName(call_.GuidCall, signIn_.Identity().AgentID, call_.TelNo,
-                                      call_.StartTalk, call_.CallType);
+    call_.VocFileName = agent::VocFileName(call_.GuidCall, signIn_.Identity().AgentID, call_.TelNo,
+                                           call_.StartTalk, call_.CallType);
     return platform::JoinPath(folder, call_.VocFileName);
 }
 
@@ -70,3 +72,5 @@ void TRodiZerad::StopRecord() {
     }
     recording_ = false;
 }
+
+}  // namespace agent

@@ -2,6 +2,8 @@
 // window that the answer goes to.
 #include "client/agent/TRodiZerad.h"
 
+namespace agent {
+
 std::string TRodiZerad::SignInUrl(int AppId, const std::string& password, int r) const {
     return signIn_.SignInUrl(AppId, password, r, settings_.Host, settings_.Port);
 }
@@ -13,3 +15,5 @@ int TRodiZerad::SetLoginEx(int AppId, int agentId, const std::string& userAccoun
     return signIn_.Start(AppId, agentId, userAccount, organization, userName, password,
                          settings_.Host, settings_.Port, window, Now());
 }
+
+}  // namespace agent

@@ -4,6 +4,8 @@
 
 #include "platform/Text.h"
 
+namespace agent {
+
 std::string VocDayFolderName(const platform::DateTime& startTalk) {
     return platform::FormatDateTime("yyyymmdd", startTalk);
 }
@@ -24,3 +26,5 @@ std::string VocFileName(const std::string& guidCall, int agentId, const std::str
            platform::FormatDateTime("yyyymmdd_hhnnss", startTalk) + "_" + std::to_string(callType) +
            ".mp3";
 }
+
+}  // namespace agent

@@ -5,6 +5,8 @@
 
 #include "platform/Clock.h"
 
+namespace agent {
+
 inline constexpr const char* kVocFileFolderName = "VocFile";
 
 // The day folder's name: the conversation's start date as yyyymmdd.
@@ -18,3 +20,5 @@ std::string VocFileName(const std::string& guidCall, int agentId, const std::str
 
 // The number part as it goes into the file name.
 std::string FileNameSafeNumber(const std::string& telNo);
+
+}  // namespace agent

@@ -5,6 +5,9 @@
 #include "client/core/TxtLog.h"
 #include "platform/Text.h"
 
+using agent::TAgentEvent;
+using agent::TAgentEventKind;
+
 namespace callwindows {
 
 using core::LogMsg;

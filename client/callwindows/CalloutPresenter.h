@@ -66,7 +66,7 @@ class CalloutPresenter {
 
     // Every agent event: off-hook (5) and the start of a conversation (10)
     // lift the picture's receiver, the hang-up (7) puts it back.
-    void HandleAgentEvent(const TAgentEvent& event);
+    void HandleAgentEvent(const agent::TAgentEvent& event);
     void SetHook(bool offHook);
     void SetExpanded(bool expanded);
 

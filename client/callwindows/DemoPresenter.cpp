@@ -3,6 +3,8 @@
 #include "client/core/TxtLog.h"
 #include "platform/Text.h"
 
+using agent::TSimulatedSignal;
+
 namespace callwindows {
 
 using core::LogWarn;

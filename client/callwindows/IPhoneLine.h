@@ -11,19 +11,19 @@ class IPhoneLine {
   public:
     virtual ~IPhoneLine() = default;
     virtual void StartDemo() = 0;
-    virtual void SimulateEvent(TSimulatedSignal kind, const std::string& text) = 0;
+    virtual void SimulateEvent(agent::TSimulatedSignal kind, const std::string& text) = 0;
 };
 
 class AgentPhoneLine : public IPhoneLine {
   public:
-    explicit AgentPhoneLine(TRodiZerad& agent) : agent_(agent) {}
+    explicit AgentPhoneLine(agent::TRodiZerad& agent) : agent_(agent) {}
     void StartDemo() override { agent_.StartDemo(); }
-    void SimulateEvent(TSimulatedSignal kind, const std::string& text) override {
+    void SimulateEvent(agent::TSimulatedSignal kind, const std::string& text) override {
         agent_.SimulateEvent(kind, text);
     }
 
   private:
-    TRodiZerad& agent_;
+    agent::TRodiZerad& agent_;
 };
 
 }  // namespace callwindows

@@ -21,7 +21,7 @@ struct TScreenRect {
     int left = 0, top = 0, width = 0, height = 0;
 };
 
-class WarnPresenter : public ICallNotifier {
+class WarnPresenter : public agent::ICallNotifier {
   public:
     static constexpr int kClientWidth = 233;
     static constexpr int kClientHeight = 130;

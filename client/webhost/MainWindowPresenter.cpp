@@ -23,6 +23,12 @@
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 
+using agent::EventCode;
+using agent::TAgentEvent;
+using agent::TAgentEventKind;
+using agent::TDevEvent;
+using agent::TDeviceStatusCode;
+using agent::TSimulatedSignal;
 using callrecords::TQueueWaiting;
 using core::LogError;
 using core::LogMsg;

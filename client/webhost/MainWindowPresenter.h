@@ -24,7 +24,9 @@
 #include "platform/MessageTarget.h"
 #include "platform/PeriodicTimer.h"
 
+namespace agent {
 class TRodiZerad;
+}  // namespace agent
 class TTrdInternetCheckConnection;
 
 namespace webhost {
@@ -35,13 +37,13 @@ inline constexpr std::size_t kLogViewLines = 5000;
 
 // One agent event on its way from the agent's handler to the window's message handler.
 struct TMyEvent : platform::MessagePayload {
-    explicit TMyEvent(TAgentEvent e) : event(std::move(e)) {}
-    TAgentEvent event;
+    explicit TMyEvent(agent::TAgentEvent e) : event(std::move(e)) {}
+    agent::TAgentEvent event;
 };
 
 // What the composition root hands to the main window.
 struct TMainWindowDeps {
-    TRodiZerad* agent = nullptr;
+    agent::TRodiZerad* agent = nullptr;
     core::IShellActions* shell = nullptr;
     platform::MessageLoop* loop = nullptr;
     const platform::Clock* clock = nullptr;  // the process clock when null
@@ -74,10 +76,10 @@ class MainWindowPresenter : public core::IMainWindow, public IPopupHost {
 
     // --- Agent side ---
     // The agent's OnDevEvent: copies the event and posts it to the window.
-    void RodiZeradDevEvent(const TAgentEvent& event);
+    void RodiZeradDevEvent(const agent::TAgentEvent& event);
     // The description of one event, after acting on it.
-    std::string DoDevEvent(const TAgentEvent& event);
-    void SimulateLineSignal(TSimulatedSignal kind, const std::string& text);
+    std::string DoDevEvent(const agent::TAgentEvent& event);
+    void SimulateLineSignal(agent::TSimulatedSignal kind, const std::string& text);
     platform::TargetHandle MessageHandle() const { return target_->handle(); }
 
     // --- Hooks for the call windows (wired by the program) ---
@@ -87,7 +89,7 @@ class MainWindowPresenter : public core::IMainWindow, public IPopupHost {
     // The phone simulator "电话模拟器"; the anchor gives its top-left corner for its width.
     std::function<void(const TSimulatorAnchor&)> OnPhoneSimulatorRequested;
     // Every agent event, after the window handled it.
-    void AddEventObserver(TDevEvent observer) { observers_.push_back(std::move(observer)); }
+    void AddEventObserver(agent::TDevEvent observer) { observers_.push_back(std::move(observer)); }
 
     // --- Page bridge ---
     void FireAppEvent(PageEvent event, const std::string& params);
@@ -162,21 +164,21 @@ class MainWindowPresenter : public core::IMainWindow, public IPopupHost {
   private:
     bool GateOpen() const;
     void HandleMessage(platform::Message& msg);
-    void HandleDevEventMessage(const TAgentEvent& event);
-    std::string DeviceStatus(TDeviceStatusCode status, const std::string& sParam);
+    void HandleDevEventMessage(const agent::TAgentEvent& event);
+    std::string DeviceStatus(agent::TDeviceStatusCode status, const std::string& sParam);
     void SetNumberDisplay(const std::string& text);
     std::string DvsPageUrl(const char* page) const;
 
     TMainWindowDeps deps_;
     IMainView& view_;
-    TRodiZerad& agent_;
+    agent::TRodiZerad& agent_;
     const platform::Clock& clock_;
     std::unique_ptr<platform::MessageTarget> target_;
     std::unique_ptr<platform::PeriodicTimer> timer_;
     std::unique_ptr<TTrdInternetCheckConnection> monitor_;
     std::unique_ptr<TCallDialogs> popups_;
     SignInListener listener_;
-    std::vector<TDevEvent> observers_;
+    std::vector<agent::TDevEvent> observers_;
     TStorageWarning storage_;
     std::deque<std::string> logView_;  // the newest kLogViewLines
 

@@ -7,6 +7,9 @@
 #include "client/core/TxtLog.h"
 #include "platform/MessageBox.h"
 
+using agent::TAgentEvent;
+using agent::TAgentEventKind;
+using agent::TDeviceStatusCode;
 using core::DataFolder;
 using core::LogRun;
 using core::LogWarn;

@@ -33,7 +33,7 @@ class TStorageWarning {
     bool Tick(const platform::DateTime& now);
     // An agent event: a recording that failed (status 18 or 19) or that
     // started (event 6); true when Text() changed.
-    bool AgentEvent(const TAgentEvent& event);
+    bool AgentEvent(const agent::TAgentEvent& event);
 
     // The warning; empty when there is nothing to warn about.
     const std::string& Text() const { return text_; }

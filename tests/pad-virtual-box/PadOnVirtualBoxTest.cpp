@@ -22,6 +22,11 @@
 #include "platform/qt/QtPeriodicTimer.h"
 #include "tests/support/TempDir.h"
 
+using agent::EventCode;
+using agent::TAgentEvent;
+using agent::TAgentPorts;
+using agent::TLineState;
+using agent::TRodiZerad;
 using callwindows::TfmCallout;
 using core::SetDataFolder;
 using core::SetProcessLog;

@@ -25,6 +25,11 @@
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtPeriodicTimer.h"
 
+using agent::EventCode;
+using agent::TAgentEvent;
+using agent::TAgentEventKind;
+using agent::TRodiZerad;
+using agent::TSimulatedSignal;
 using core::InitDataFolder;
 using core::LogError;
 using core::SetDataFolder;

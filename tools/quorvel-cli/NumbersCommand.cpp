@@ -13,6 +13,15 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+using agent::AdvanceDialledNumber;
+using agent::ClassifyIncomingNumber;
+using agent::CleanLineText;
+using agent::DialledTelNo;
+using agent::IsDtmfDigit;
+using agent::kNumberOutgoingOutside;
+using agent::kNumberOutsideCaller;
+using agent::NewCallTelAttr;
+using agent::NumberEventText;
 using numberrules::kMaxRuleTelLength;
 using numberrules::TLocalInfo;
 using numberrules::TRuleLoadResult;

@@ -8,6 +8,10 @@
 #include "AgentHarness.h"
 #include "platform/Text.h"
 
+using agent::TAgentEvent;
+using agent::TLineState;
+using agent::TSimulatedSignal;
+
 namespace {
 
 using Events = std::vector<std::string>;

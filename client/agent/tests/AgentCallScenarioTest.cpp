@@ -9,6 +9,8 @@
 #include "client/service/WindowMessages.h"
 #include "platform/Paths.h"
 
+using agent::TLineState;
+using agent::TSimulatedSignal;
 using callrecords::TTalkInfo;
 
 namespace {

@@ -10,6 +10,11 @@
 #include "client/agent/DeviceLibrary.h"
 #include "platform/Paths.h"
 
+using agent::TAgentIdentity;
+using agent::TLineState;
+
+namespace device_library = agent::device_library;
+
 namespace {
 
 using Events = std::vector<std::string>;

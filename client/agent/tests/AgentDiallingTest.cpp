@@ -6,6 +6,8 @@
 
 #include "AgentHarness.h"
 
+using agent::TLineState;
+using agent::TSimulatedSignal;
 using callrecords::TTalkInfo;
 
 namespace {

@@ -15,6 +15,12 @@
 #include "client/core/Configuration.h"
 #include "platform/ProfileFile.h"
 
+using agent::EventCode;
+using agent::ICallNotifier;
+using agent::ICallNotifierFactory;
+using agent::TAgentEvent;
+using agent::TAgentPorts;
+using agent::TRodiZerad;
 using callrecords::ICallerInfoRequester;
 using callrecords::ICallLogSink;
 using callrecords::IUploadWorkerFactory;
@@ -27,6 +33,7 @@ using core::kSectionBizAgent;
 using core::SetDataFolder;
 using core::SetProcessLog;
 
+namespace device_library = agent::device_library;
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {

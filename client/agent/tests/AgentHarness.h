@@ -73,7 +73,7 @@ class AgentHarness {
     std::shared_ptr<UploadRecord> uploads;
     std::vector<callrecords::TCallerInfoRequest> lookups;
     core::TTxtLog log;
-    std::unique_ptr<TRodiZerad> agent;
+    std::unique_ptr<agent::TRodiZerad> agent;
 
   private:
     class Notifiers;

@@ -11,6 +11,20 @@
 #include "client/service/WindowMessages.h"
 #include "device/interface/VdInterface.h"
 
+using agent::DeviceSignalOf;
+using agent::DialledTelNo;
+using agent::FileNameSafeNumber;
+using agent::kNumberInsideCaller;
+using agent::kNumberOutgoingExtension;
+using agent::kNumberOutgoingOutside;
+using agent::kNumberOutsideCaller;
+using agent::NumberEventText;
+using agent::TDeviceSignal;
+using agent::TLineInput;
+using agent::TSimulatedSignal;
+using agent::TStateTimer;
+using agent::VocDayFolderName;
+using agent::VocFileName;
 using callrecords::CallTypeName;
 using numberrules::TTelAttr;
 

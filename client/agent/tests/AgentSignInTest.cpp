@@ -11,6 +11,8 @@
 #include "client/service/WorkerShared.h"
 #include "tools/demo-service/src/DemoService.h"
 
+using agent::ParseOrgCodes;
+
 namespace {
 
 using namespace std::chrono_literals;

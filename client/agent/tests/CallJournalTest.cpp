@@ -14,6 +14,15 @@
 #include "client/service/TTrdUploadTalkLog.h"
 #include "tests/support/TextCount.h"
 
+using agent::DecodeJournalledCall;
+using agent::EncodeJournalledCall;
+using agent::kCallJournalFile;
+using agent::RecoverCall;
+using agent::TCallJournal;
+using agent::TCallPhase;
+using agent::TJournalledCall;
+using agent::TJournalledCalls;
+using agent::TRecoveredCall;
 using callrecords::kCallTypeIncoming;
 using callrecords::kCallTypeMissed;
 using callrecords::kCallTypeOutgoing;

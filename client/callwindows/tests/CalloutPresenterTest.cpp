@@ -11,6 +11,8 @@
 #include "client/numberrules/TTelRule.h"
 #include "platform/ManualMessageLoop.h"
 
+using agent::EventCode;
+using agent::TAgentEventKind;
 using callwindows::CalloutPresenter;
 using callwindows::NormaliseHandedOverNumber;
 using callwindows::ParseDialNumber;

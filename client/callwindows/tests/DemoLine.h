@@ -21,15 +21,15 @@ class DemoLine {
         : log(&clock), timers(clock), box(std::make_shared<platform::RecordingMessageBox>()) {
         platform::SetMessageBoxPort(box);
         std::filesystem::copy_file(CALLWINDOWS_DIAL_RULES, program.file("DialRule.xml"));
-        TAgentPorts ports;
+        agent::TAgentPorts ports;
         ports.clock = &clock;
         ports.createTimer = [this] { return timers.Make(); };
         ports.notifiers = &factory;
         ports.programFolder = program.folder();
-        agent = std::make_unique<TRodiZerad>(std::move(ports));
-        agent->OnDevEvent = [this](const TAgentEvent& e) {
-            events.push_back(std::to_string(EventCode(e.MyEvt)) + "," + std::to_string(e.iParam) +
-                             "," + e.sParam);
+        agent = std::make_unique<agent::TRodiZerad>(std::move(ports));
+        agent->OnDevEvent = [this](const agent::TAgentEvent& e) {
+            events.push_back(std::to_string(agent::EventCode(e.MyEvt)) + "," +
+                             std::to_string(e.iParam) + "," + e.sParam);
             times.push_back(clock.now().toMsecs() - start);
         };
         agent->InitAgent();
@@ -51,15 +51,15 @@ class DemoLine {
     TimedTimers timers;
     testsupport::TempDir program;
     std::shared_ptr<platform::RecordingMessageBox> box;
-    std::unique_ptr<TRodiZerad> agent;
+    std::unique_ptr<agent::TRodiZerad> agent;
     std::vector<std::string> events;
     std::vector<std::int64_t> times;  // ms since `start`, one per event
     std::int64_t start = clock.now().toMsecs();
 
   private:
-    struct Factory : ICallNotifierFactory {
+    struct Factory : agent::ICallNotifierFactory {
         explicit Factory(DemoLine& o) : owner(o) {}
-        std::unique_ptr<ICallNotifier> CreateNotifier(
+        std::unique_ptr<agent::ICallNotifier> CreateNotifier(
             std::function<void(platform::Message&)> onTrdMsg) override {
             auto w = std::make_unique<callwindows::WarnPresenter>(
                 owner.loop, owner.clock, owner.timers.Make(),

@@ -7,6 +7,7 @@
 #include "DemoLine.h"
 #include "client/callwindows/DemoPresenter.h"
 
+using agent::TLineState;
 using callwindows::AgentPhoneLine;
 using callwindows::DemoPresenter;
 

@@ -16,6 +16,11 @@
 #include "platform/qt/QtText.h"
 #include "platform/windows/ForceForeground.h"
 
+using agent::TAgentEvent;
+using agent::TAgentSettings;
+using agent::TLineState;
+using agent::TRodiZerad;
+
 namespace callwindows {
 
 namespace {

@@ -18,12 +18,12 @@ namespace callwindows {
 
 class TfmCallout : public QWidget {
   public:
-    explicit TfmCallout(TRodiZerad& agent, QWidget* parent = nullptr);
+    explicit TfmCallout(agent::TRodiZerad& agent, QWidget* parent = nullptr);
 
     // Shows the pad in front, folded or unfolded as the user left it.
     void ShowPad();
     // Every agent event, forwarded by the main window.
-    void HandleAgentEvent(const TAgentEvent& event);
+    void HandleAgentEvent(const agent::TAgentEvent& event);
     void SetHook(bool offHook) { presenter_.SetHook(offHook); }
     void SetExpanded(bool expanded) { presenter_.SetExpanded(expanded); }
     // A number from a tel: link or the desktop (see CalloutPresenter::DialHandedOver).

@@ -11,6 +11,8 @@
 #include "platform/qt/QtPeriodicTimer.h"
 #include "platform/qt/QtText.h"
 
+using agent::TRodiZerad;
+
 namespace callwindows {
 
 using core::SignInContext;

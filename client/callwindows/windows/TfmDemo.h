@@ -27,8 +27,8 @@ class TfmDemo : public QWidget {
     };
 
     // Starts the agent's simulated line (StartDemo) when the agent's number checks out.
-    explicit TfmDemo(TRodiZerad& agent, QWidget* parent = nullptr);
-    TfmDemo(TRodiZerad& agent, Options options, QWidget* parent = nullptr);
+    explicit TfmDemo(agent::TRodiZerad& agent, QWidget* parent = nullptr);
+    TfmDemo(agent::TRodiZerad& agent, Options options, QWidget* parent = nullptr);
     TfmDemo(IPhoneLine& line, Options options, QWidget* parent = nullptr);
 
     DemoPresenter& presenter() { return *presenter_; }

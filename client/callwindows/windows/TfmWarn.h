@@ -15,7 +15,7 @@
 
 namespace callwindows {
 
-class TfmWarn : public QWidget, public ICallNotifier {
+class TfmWarn : public QWidget, public agent::ICallNotifier {
   public:
     // Opens the web link's address (the desktop's default action unless replaced).
     // Hands an address to the desktop; false when nothing could open it.

@@ -2,6 +2,8 @@
 
 #include "client/callwindows/windows/TfmWarn.h"
 
+using agent::ICallNotifier;
+
 namespace callwindows {
 
 TfmWarnFactory::TfmWarnFactory(

@@ -11,14 +11,14 @@
 
 namespace callwindows {
 
-class TfmWarnFactory : public ICallNotifierFactory {
+class TfmWarnFactory : public agent::ICallNotifierFactory {
   public:
     // The window's message target runs on `loop` (the user-interface thread's);
     // clock and timers default to the process clock and Qt timers.
     explicit TfmWarnFactory(
         platform::MessageLoop& loop, const platform::Clock* clock = nullptr,
         std::function<std::unique_ptr<platform::PeriodicTimer>()> createTimer = nullptr);
-    std::unique_ptr<ICallNotifier> CreateNotifier(
+    std::unique_ptr<agent::ICallNotifier> CreateNotifier(
         std::function<void(platform::Message&)> onTrdMsg) override;
 
   private:

@@ -3,6 +3,8 @@
 #include "client/callwindows/windows/TfmCallout.h"
 #include "client/callwindows/windows/TfmDemo.h"
 
+using agent::TAgentEvent;
+using agent::TRodiZerad;
 using callwindows::TfmCallout;
 using callwindows::TfmDemo;
 

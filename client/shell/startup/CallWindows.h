@@ -18,7 +18,7 @@ namespace shell {
 
 class TCallWindows {
   public:
-    explicit TCallWindows(TRodiZerad& agent);
+    explicit TCallWindows(agent::TRodiZerad& agent);
     ~TCallWindows();
     TCallWindows(const TCallWindows&) = delete;
     TCallWindows& operator=(const TCallWindows&) = delete;
@@ -30,12 +30,12 @@ class TCallWindows {
     // "电话模拟器": beside the main window, within the screen.
     void OpenPhoneSimulator(const webhost::TSimulatorAnchor& anchor);
     // Every agent event, after the main window handled it.
-    void HandleAgentEvent(const TAgentEvent& event);
+    void HandleAgentEvent(const agent::TAgentEvent& event);
 
   private:
     callwindows::TfmCallout& Pad();
 
-    TRodiZerad& agent_;
+    agent::TRodiZerad& agent_;
     std::unique_ptr<callwindows::TfmCallout> pad_;
     std::unique_ptr<callwindows::TfmDemo> simulator_;
 };

@@ -4,6 +4,9 @@
 #include "client/service/WorkerShared.h"
 #include "client/shell/startup/HeadlessNotifier.h"
 
+using agent::TAgentPorts;
+using agent::TRodiZerad;
+
 namespace shell {
 
 TClientComposition::TClientComposition(TCompositionOptions options) {

@@ -20,7 +20,7 @@ struct TCompositionOptions {
     // The agent's 100 ms state timer (a Qt timer in the programs).
     std::function<std::unique_ptr<platform::PeriodicTimer>()> createTimer;
     // The notification windows; a headless one with a real message target when null.
-    ICallNotifierFactory* notifiers = nullptr;
+    agent::ICallNotifierFactory* notifiers = nullptr;
     std::string programFolder;  // platform::ProgramFolder() when empty
     bool withServices = true;   // caller information and the upload workers
 };
@@ -32,7 +32,7 @@ class TClientComposition {
     TClientComposition(const TClientComposition&) = delete;
     TClientComposition& operator=(const TClientComposition&) = delete;
 
-    TRodiZerad& Agent() { return *agent_; }
+    agent::TRodiZerad& Agent() { return *agent_; }
     bool HasAgent() const { return agent_ != nullptr; }
 
     // The closing flag, CloseAgent (the device closed, the queues written), the
@@ -41,10 +41,10 @@ class TClientComposition {
     bool IsShutDown() const { return shutDown_; }
 
   private:
-    std::unique_ptr<ICallNotifierFactory> ownNotifiers_;
+    std::unique_ptr<agent::ICallNotifierFactory> ownNotifiers_;
     TCallerInfoRequester callerInfo_;
     TUploadWorkerFactory uploadWorkers_;
-    std::unique_ptr<TRodiZerad> agent_;
+    std::unique_ptr<agent::TRodiZerad> agent_;
     bool shutDown_ = false;
 };
 

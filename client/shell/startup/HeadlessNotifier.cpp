@@ -2,6 +2,9 @@
 
 #include "client/agent/SilentCallNotifier.h"
 
+using agent::ICallNotifier;
+using agent::SilentCallNotifier;
+
 namespace shell {
 
 namespace {

@@ -6,10 +6,10 @@
 
 namespace shell {
 
-class HeadlessNotifierFactory : public ICallNotifierFactory {
+class HeadlessNotifierFactory : public agent::ICallNotifierFactory {
   public:
     explicit HeadlessNotifierFactory(platform::MessageLoop& loop) : loop_(loop) {}
-    std::unique_ptr<ICallNotifier> CreateNotifier(
+    std::unique_ptr<agent::ICallNotifier> CreateNotifier(
         std::function<void(platform::Message&)> onTrdMsg) override;
 
   private:

@@ -6,6 +6,9 @@
 #include "client/webhost/windows/TfmContainer.h"
 #include "platform/qt/QtPeriodicTimer.h"
 
+using agent::TAgentEvent;
+using agent::TRodiZerad;
+
 namespace shell {
 
 using core::IShellActions;

@@ -38,7 +38,7 @@ struct TMainWindow {
 };
 
 // `closeAgent` shuts the agent down in order; the exit sequence calls it.
-TMainWindow CreateMainWindow(TRodiZerad& agent, core::IShellActions& shell,
+TMainWindow CreateMainWindow(agent::TRodiZerad& agent, core::IShellActions& shell,
                              platform::MessageLoop& loop, std::function<void()> closeAgent);
 
 }  // namespace shell

@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include "tests/support/TempDir.h"
 
+using agent::TAgentEventKind;
 using core::IniWriteString;
 using core::kSectionBizAgent;
 using core::SetDataFolder;

@@ -23,6 +23,9 @@
 #include "platform/Text.h"
 #include "tests/support/TempDir.h"
 
+using agent::TAgentEvent;
+using agent::TAgentEventKind;
+using agent::TRodiZerad;
 using core::IniReadInteger;
 using core::IniReadString;
 using core::IniWriteInteger;

@@ -91,7 +91,7 @@ class RecordingPopupHost : public IPopupHost {
 
 // The main window's dependencies in a test: the manual loop and clock, and a manual 100 ms
 // timer whose address goes to `timer` once the window has made it.
-inline TMainWindowDeps TestWindowDeps(TRodiZerad& agent, platform::MessageLoop& loop,
+inline TMainWindowDeps TestWindowDeps(agent::TRodiZerad& agent, platform::MessageLoop& loop,
                                       const platform::Clock& clock, platform::ManualTimer*& timer) {
     TMainWindowDeps deps;
     deps.agent = &agent;

@@ -6,6 +6,11 @@
 #include "client/agent/AgentEvents.h"
 #include "platform/MessageBox.h"
 
+using agent::EventCode;
+using agent::TAgentEvent;
+using agent::TAgentEventKind;
+using agent::TDeviceStatusCode;
+
 namespace webhost {
 namespace {
 

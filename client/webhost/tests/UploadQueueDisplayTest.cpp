@@ -16,6 +16,8 @@
 #include "platform/PeriodicTimer.h"
 #include "tests/support/TempDir.h"
 
+using agent::TAgentPorts;
+using agent::TRodiZerad;
 using callrecords::ICallLogSink;
 using callrecords::IUploadWorkerFactory;
 using callrecords::IVocFileSink;

@@ -34,12 +34,12 @@ class DemoSession {
     bool WaitReady(int popupId, int timeoutMs = 20000);
 
     TfmContainer& Window() { return *window_; }
-    TRodiZerad& Agent() { return agent_; }
+    agent::TRodiZerad& Agent() { return agent_; }
     demo::DemoService& Service() { return *service_; }
 
   private:
     std::unique_ptr<demo::DemoService> service_;
-    TRodiZerad agent_;
+    agent::TRodiZerad agent_;
     QuietShell shell_;
     platform::QtMessageLoop loop_;
     std::unique_ptr<TfmContainer> window_;

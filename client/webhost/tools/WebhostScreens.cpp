@@ -16,6 +16,9 @@
 #include "client/webhost/windows/WebEngineBrowser.h"
 #include "platform/MessageTarget.h"
 
+using agent::TAgentEventKind;
+using agent::TRodiZerad;
+
 using webhost::demo_session::DemoSession;
 using webhost::demo_session::WaitUntil;
 

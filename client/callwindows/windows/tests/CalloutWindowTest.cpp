@@ -14,6 +14,9 @@
 #include "client/callwindows/windows/TfmCallout.h"
 #include "tests/support/AccessibleControls.h"
 
+using agent::EventCode;
+using agent::TAgentEvent;
+using agent::TSimulatedSignal;
 using callwindows::TfmCallout;
 
 namespace {

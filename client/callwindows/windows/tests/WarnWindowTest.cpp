@@ -18,6 +18,9 @@
 #include "client/service/WindowMessages.h"
 #include "platform/MessageBox.h"
 
+using agent::TAgentPorts;
+using agent::TRodiZerad;
+using agent::TSimulatedSignal;
 using callwindows::TfmWarn;
 using callwindows::TfmWarnFactory;
 using windowtest::LabelText;

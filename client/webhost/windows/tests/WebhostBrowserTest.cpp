@@ -35,6 +35,8 @@
 #include "platform/qt/QtPeriodicTimer.h"
 #include "tests/support/TempDir.h"
 
+using agent::TAgentEventKind;
+using agent::TRodiZerad;
 using core::IMainWindow;
 using core::IniWriteString;
 using core::IShellActions;
