@@ -5,6 +5,9 @@
 #include "fuzz/FuzzInput.h"
 #include "platform/Text.h"
 
+using service::GetJsonField;
+using service::GetJsonText;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto [key, answer] = fuzzsupport::SplitAtNul(fuzzsupport::AsText(data, size));
     static const char* const kKeys[] = {"State",      "GUID",        "Province", "City",

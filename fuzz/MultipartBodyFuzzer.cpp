@@ -5,6 +5,10 @@
 #include "fuzz/FuzzInput.h"
 #include "tools/demo-service/src/MultipartBody.h"
 
+using service::kMultipartDelimiter;
+using service::MultipartHead;
+using service::MultipartTail;
+
 namespace {
 
 bool Inside(std::string_view part, std::string_view whole) {

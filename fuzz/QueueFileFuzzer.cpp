@@ -8,6 +8,19 @@
 
 using callrecords::TTalkInfo;
 using callrecords::TVocFileInfo;
+using service::FieldFromXmlText;
+using service::FieldToXmlText;
+using service::kCallLogRoot;
+using service::LoadQueueFile;
+using service::SaveQueueFile;
+using service::TalkInfoAttributes;
+using service::TalkInfoFromFields;
+using service::TFieldAttributes;
+using service::TFieldValues;
+using service::TQueueFileLoad;
+using service::VocFileInfoAttributes;
+using service::VocFileInfoFromFields;
+using service::XmlSafeText;
 
 namespace {
 

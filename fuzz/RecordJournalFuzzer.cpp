@@ -5,6 +5,11 @@
 #include "fuzz/FuzzInput.h"
 
 using callrecords::TTalkInfo;
+using service::kCallLogRoot;
+using service::RecoverQueue;
+using service::TalkInfoFromFields;
+using service::TFieldValues;
+using service::TQueueFileTexts;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& journal = fuzzsupport::WriteInputFile(fuzzsupport::AsText(data, size));

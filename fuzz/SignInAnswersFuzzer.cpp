@@ -14,6 +14,7 @@
 
 using core::IMainWindow;
 using core::SignInContext;
+using service::TAppUrlRequest;
 using shell::ILoginView;
 using shell::TLoginPorts;
 using shell::TLoginPresenter;

@@ -12,6 +12,17 @@
 #include "client/service/WorkerShared.h"
 #include "platform/Text.h"
 
+using service::GetJsonField;
+using service::kMaskedPassword;
+using service::Md5Hex;
+using service::SetMessageWindow;
+using service::SetSignInGuid;
+using service::TApiQuery;
+using service::TTrdLogin;
+using service::UrlWithPasswordMasked;
+using service::WM_TRD_LOGIN;
+using service::WM_TRD_LOGOUT;
+
 namespace agent {
 
 using core::LogError;

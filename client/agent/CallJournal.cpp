@@ -7,6 +7,18 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+using service::FieldFromXmlText;
+using service::FieldToXmlText;
+using service::ParseQueueDateTime;
+using service::TalkInfoAttributes;
+using service::TalkInfoFromFields;
+using service::TFieldAttributes;
+using service::TFieldValues;
+using service::TJournalEntry;
+using service::TJournalReplay;
+using service::TJournalReplayKeeps;
+using service::TRecordJournal;
+
 namespace agent {
 
 namespace {

@@ -68,7 +68,7 @@ class TCallJournal {
   private:
     bool Append(const std::string& line, bool delivered, std::uint64_t id, std::string& error);
 
-    TRecordJournal journal_;
+    service::TRecordJournal journal_;
     std::map<std::uint64_t, TJournalledCall> open_;
     std::uint64_t nextId_ = 1;
     bool inOrder_ = false;

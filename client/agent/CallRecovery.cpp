@@ -2,6 +2,8 @@
 
 #include "client/callrecords/CallTypeName.h"
 
+using service::TQueuedCalls;
+
 namespace agent {
 
 using callrecords::CallTypeName;

@@ -22,7 +22,7 @@ struct TRecoveredCall {
 // write of its recording when that is later; an outgoing call that never got
 // to a conversation leaves nothing. What `queued` already names is not handed
 // over again.
-TRecoveredCall RecoverCall(const TJournalledCall& call, const TQueuedCalls& queued,
+TRecoveredCall RecoverCall(const TJournalledCall& call, const service::TQueuedCalls& queued,
                            const std::optional<platform::DateTime>& recordingWritten);
 
 }  // namespace agent

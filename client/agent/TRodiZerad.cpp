@@ -11,6 +11,12 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 
+using service::WM_SHOW_MAIN;
+using service::WM_TRD_CALLERINFO;
+using service::WM_TRD_LOG;
+using service::WM_TRD_LOGIN;
+using service::WM_TRD_LOGOUT;
+
 namespace agent {
 
 using core::LogError;

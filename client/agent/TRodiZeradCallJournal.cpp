@@ -16,6 +16,10 @@
 #include "client/service/RecordFields.h"
 #include "platform/MessageBox.h"
 
+using service::QueueDateTimeText;
+using service::ReadQueuedCalls;
+using service::TQueuedCalls;
+
 namespace agent {
 
 using callrecords::kCallTypeIncoming;

@@ -8,6 +8,9 @@
 #include "client/service/JsonField.h"
 #include "platform/Text.h"
 
+using service::GetJsonField;
+using service::GetJsonText;
+
 namespace agent {
 
 using callrecords::CallTypeName;

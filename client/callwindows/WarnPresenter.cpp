@@ -7,6 +7,13 @@
 #include "client/service/WindowMessages.h"
 #include "platform/Text.h"
 
+using service::JsonFieldText;
+using service::WM_SHOW_MAIN;
+using service::WM_TRD_CALLERINFO;
+using service::WM_TRD_LOG;
+using service::WM_TRD_LOGIN;
+using service::WM_TRD_LOGOUT;
+
 namespace callwindows {
 
 using core::LogWarn;

@@ -2,6 +2,8 @@
 
 #include "client/service/ApiSignature.h"
 
+namespace service {
+
 TApiQuery::TApiQuery(int messageCode, std::string firstKey, std::string firstValue)
     : code_(messageCode), firstKey_(std::move(firstKey)), firstValue_(std::move(firstValue)) {}
 
@@ -57,3 +59,5 @@ std::string FileNamePart(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+}  // namespace service

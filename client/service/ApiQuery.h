@@ -8,6 +8,8 @@
 
 #include "client/service/ServiceAddress.h"
 
+namespace service {
+
 class TApiQuery {
   public:
     // The signed text is "M=<code>&<firstKey>=<firstValue>".
@@ -42,3 +44,5 @@ std::string BusId(int userId);
 
 // The file name part of a path, without its folder.
 std::string FileNamePart(const std::string& path);
+
+}  // namespace service

@@ -6,6 +6,8 @@
 
 #include "platform/Text.h"
 
+namespace service {
+
 std::string Md5Hex(std::string_view text) {
     static const char kHex[] = "0123456789ABCDEF";
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -68,3 +70,5 @@ bool PercentDecode(std::string_view text, std::string& out) {
     }
     return true;
 }
+
+}  // namespace service

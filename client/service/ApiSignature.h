@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace service {
+
 // MD5 of the text's bytes as 32 upper-case hexadecimal digits.
 std::string Md5Hex(std::string_view text);
 
@@ -13,3 +15,5 @@ std::string PercentEncodeQueryValue(std::string_view value);
 
 // Decodes %XX escapes ("+" stays "+"). Returns false on a malformed escape.
 bool PercentDecode(std::string_view text, std::string& out);
+
+}  // namespace service

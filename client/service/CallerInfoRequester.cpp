@@ -5,6 +5,8 @@
 #include "client/core/TxtLog.h"
 #include "client/service/TTrdGetCallerInfo.h"
 
+namespace service {
+
 using callrecords::TCallerInfoRequest;
 using core::LogError;
 
@@ -16,3 +18,5 @@ void TCallerInfoRequester::RequestCallerInfo(const TCallerInfoRequest& request) 
         LogError(std::string("取云电话本异常:") + e.what());
     }
 }
+
+}  // namespace service

@@ -4,6 +4,8 @@
 #include "client/callrecords/ICallerInfoRequester.h"
 #include "client/service/HttpRequest.h"
 
+namespace service {
+
 class TCallerInfoRequester : public callrecords::ICallerInfoRequester {
   public:
     explicit TCallerInfoRequester(THttpTimeouts timeouts = {}) : timeouts_(timeouts) {}
@@ -13,3 +15,5 @@ class TCallerInfoRequester : public callrecords::ICallerInfoRequester {
   private:
     THttpTimeouts timeouts_;
 };
+
+}  // namespace service

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace service {
+
 namespace {
 
 using X509Ptr = std::unique_ptr<X509, decltype(&X509_free)>;
@@ -74,3 +76,5 @@ bool ChainTrustedByCaBundle(const std::vector<std::string>& derChain, const std:
     reason = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
     return false;
 }
+
+}  // namespace service

@@ -14,6 +14,8 @@
 #include "client/service/ProxyEnvironment.h"
 #include "platform/Text.h"
 
+namespace service {
+
 using core::kDefaultProbeAddress;
 
 namespace settings = core::settings;
@@ -136,3 +138,5 @@ bool CanReachAddress(const std::string& address, int timeoutMs) {
     ::freeaddrinfo(list);
     return reached;
 }
+
+}  // namespace service

@@ -5,6 +5,8 @@
 
 #include "client/core/SettingsTable.h"
 
+namespace service {
+
 // The probe address: BizAgent/NetProbeUrl, else the operator's web site (kDefaultProbeAddress).
 std::string ConnectivityProbeAddress();
 
@@ -15,3 +17,5 @@ bool SplitProbeAddress(const std::string& address, std::string& host, int& port)
 // Connects to the address's host and port, or to the proxy that the environment names for
 // it (https_proxy, http_proxy, no_proxy), as the requests would; gives up after timeoutMs.
 bool CanReachAddress(const std::string& address, int timeoutMs);
+
+}  // namespace service

@@ -9,6 +9,8 @@
 #include "client/service/ServiceAddress.h"
 #include "client/service/TlsOptions.h"
 
+namespace service {
+
 namespace {
 
 // Adds the certificates of the PEM text to the handle's store, after libcurl has loaded
@@ -52,3 +54,5 @@ std::string CertificateFailureText(CURLcode code, const std::string& url,
     }
     return std::string(kCertificateRefused) + " " + ParseServiceHost(url, 0).host + ": " + reason;
 }
+
+}  // namespace service

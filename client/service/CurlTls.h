@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace service {
+
 // Verifies peer and host name on the handle, trusting the system's CAs and those of
 // `caPem` (PEM text, kept alive by the caller until the transfer ends).
 void ApplyTlsVerification(CURL* handle, const std::string& caPem);
@@ -13,3 +15,5 @@ void ApplyTlsVerification(CURL* handle, const std::string& caPem);
 // was the problem, else empty.
 std::string CertificateFailureText(CURLcode code, const std::string& url,
                                    const std::string& reason);
+
+}  // namespace service

@@ -2,6 +2,8 @@
 
 #include "client/service/WorkerLog.h"
 
+namespace service {
+
 namespace {
 
 std::string WithoutNumbers(const std::string& text) {
@@ -64,3 +66,5 @@ void TFailureRunLog::EndRun(Clock::time_point now) {
     text_.clear();
     key_.clear();
 }
+
+}  // namespace service

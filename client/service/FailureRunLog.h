@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+namespace service {
+
 class TFailureRunLog {
   public:
     using Clock = std::chrono::steady_clock;
@@ -40,3 +42,5 @@ class TFailureRunLog {
     Clock::time_point started_{};
     Clock::time_point lastReport_{};
 };
+
+}  // namespace service

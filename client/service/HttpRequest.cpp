@@ -9,6 +9,8 @@
 #include "client/service/WorkerShared.h"
 #include "platform/Text.h"
 
+namespace service {
+
 void EnsureCurlInitialised() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -113,3 +115,5 @@ THttpResult HttpRequest(const std::string& url, const THttpTimeouts& timeouts,
         result.text = std::move(sink.body);
     return result;
 }
+
+}  // namespace service

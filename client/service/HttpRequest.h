@@ -6,6 +6,8 @@
 
 #include "client/service/TlsOptions.h"
 
+namespace service {
+
 // Time limits of one exchange. A server that accepts the connection and then
 // hangs cannot hold a worker for longer than totalMs.
 struct THttpTimeouts {
@@ -35,3 +37,5 @@ bool IsRetryableStatus(long status);
 
 // Initialises libcurl once per process; every caller of libcurl here runs it first.
 void EnsureCurlInitialised();
+
+}  // namespace service

@@ -6,6 +6,8 @@
 
 #include "client/service/WorkerLog.h"
 
+namespace service {
+
 // Retries queue.RetryPersist at most once every intervalMs while the journal
 // is not in order; logs writtenLine once the queue is on disk again.
 template <class Queue>
@@ -21,3 +23,5 @@ void RetryJournalWhenDue(Queue& queue, std::chrono::steady_clock::time_point& la
     if (queue.RetryPersist(error))
         LogWorkerMsg(writtenLine);
 }
+
+}  // namespace service

@@ -1,5 +1,7 @@
 #include "client/service/JsonField.h"
 
+namespace service {
+
 namespace {
 
 constexpr int kMaxDepth = 64;
@@ -275,3 +277,5 @@ std::string JsonFieldText(std::string_view raw) {
 std::string GetJsonText(std::string_view answer, std::string_view key) {
     return JsonFieldText(GetJsonField(answer, key));
 }
+
+}  // namespace service

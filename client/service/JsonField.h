@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace service {
+
 // The raw text of the value of `key` among the top-level members of the JSON
 // object in `answer`: a string keeps its quotes and escapes, an object or an
 // array comes whole, and the whitespace around the value is left out. Keys
@@ -19,3 +21,5 @@ std::string JsonFieldText(std::string_view raw);
 
 // The text of the value of `key`: JsonFieldText of GetJsonField.
 std::string GetJsonText(std::string_view answer, std::string_view key);
+
+}  // namespace service

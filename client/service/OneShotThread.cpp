@@ -5,6 +5,8 @@
 
 #include "client/service/WorkerShared.h"
 
+namespace service {
+
 void StartOneShotThread(std::function<void()> body) {
     auto count = std::make_shared<service_detail::OneShotWorkerCount>();
     std::thread([body = std::move(body), count]() mutable {
@@ -17,3 +19,5 @@ void StartOneShotThread(std::function<void()> body) {
         count.reset();
     }).detach();
 }
+
+}  // namespace service

@@ -5,5 +5,9 @@
 
 #include <functional>
 
+namespace service {
+
 // Throws std::system_error when no thread can be started.
 void StartOneShotThread(std::function<void()> body);
+
+}  // namespace service

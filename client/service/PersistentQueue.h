@@ -17,6 +17,8 @@
 #include "client/service/RecordJournal.h"
 #include "platform/Paths.h"
 
+namespace service {
+
 template <class Record>
 class TPersistentQueue {
   public:
@@ -192,3 +194,5 @@ class TPersistentQueue {
     std::uint64_t nextId_ = 1;
     bool journalOk_ = false;
 };
+
+}  // namespace service

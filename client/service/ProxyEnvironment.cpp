@@ -4,6 +4,8 @@
 
 #include "platform/Text.h"
 
+namespace service {
+
 std::string ProcessEnvironment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -65,3 +67,5 @@ std::string ProxyFor(const TProxyEnvironment& proxies, const std::string& scheme
     }
     return proxy;
 }
+
+}  // namespace service

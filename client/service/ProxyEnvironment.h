@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace service {
+
 // Reads one environment variable; empty when unset.
 using EnvironmentReader = std::function<std::string(const char* name)>;
 std::string ProcessEnvironment(const char* name);
@@ -24,3 +26,5 @@ TProxyEnvironment ReadProxyEnvironment(const EnvironmentReader& env = ProcessEnv
 // entry covers the host and its subdomains.
 std::string ProxyFor(const TProxyEnvironment& proxies, const std::string& scheme,
                      const std::string& host);
+
+}  // namespace service

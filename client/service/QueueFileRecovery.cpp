@@ -4,6 +4,8 @@
 
 #include "client/service/RecordJournal.h"
 
+namespace service {
+
 TQueueFileLoad LoadQueueFileLogged(const std::string& path, const std::string& rootName,
                                    const TQueueFileTexts& texts) {
     TQueueFileLoad load = LoadQueueFile(path, rootName);
@@ -39,3 +41,5 @@ void KeepSkippedCopy(const std::string& path, const TQueueFileTexts& texts) {
     if (::link(path.c_str(), copy.c_str()) == 0)
         LogWorkerError(texts.skippedCopy + copy);
 }
+
+}  // namespace service

@@ -14,6 +14,8 @@
 #include "client/service/WorkerLog.h"
 #include "platform/Paths.h"
 
+namespace service {
+
 // The log lines of one queue; each is followed by the detail named.
 struct TQueueFileTexts {
     std::string missing;             // (nothing)
@@ -111,3 +113,5 @@ TRecoveredQueue<Record> RecoverQueue(const std::string& journalPath, const std::
             RecoverQueueFile<Record>(queueFile, rootName, texts, fromFields, failureLine);
     return recovered;
 }
+
+}  // namespace service

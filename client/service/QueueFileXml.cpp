@@ -13,6 +13,8 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+namespace service {
+
 namespace {
 
 using DocPtr = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
@@ -194,3 +196,5 @@ bool FieldFromXmlText(const std::string& text, TFieldValues& values, std::string
     values = AttributesOf(root);
     return true;
 }
+
+}  // namespace service

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace service {
+
 // Attributes in the order they are written.
 using TFieldAttributes = std::vector<std::pair<std::string, std::string>>;
 // Attributes as read back: by name.
@@ -46,3 +48,5 @@ std::string XmlSafeText(std::string_view value);
 
 // Call once on the main thread before threads use libxml2 (idempotent).
 void EnsureXmlInitialised();
+
+}  // namespace service

@@ -6,6 +6,8 @@
 #include "client/service/TTrdUploadVocFile.h"
 #include "platform/Paths.h"
 
+namespace service {
+
 namespace {
 
 constexpr const char* kCallKey = "guidVocID";
@@ -44,3 +46,5 @@ TQueuedCalls ReadQueuedCalls(const std::string& dataFolder) {
     AddQueueFile(dataFolder + kVocQueueFile, kVocRoot, queued.recordings);
     return queued;
 }
+
+}  // namespace service

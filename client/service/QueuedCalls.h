@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+namespace service {
+
 struct TQueuedCalls {
     std::set<std::string> callLogs;    // guidVocID of every call record
     std::set<std::string> recordings;  // guidVocID of every recording
@@ -15,3 +17,5 @@ struct TQueuedCalls {
 // Reads the journals and queue files of both queues in `dataFolder`
 // (ending with "/"); files that are missing or unreadable name nothing.
 TQueuedCalls ReadQueuedCalls(const std::string& dataFolder);
+
+}  // namespace service

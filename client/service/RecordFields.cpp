@@ -6,6 +6,8 @@
 
 #include "platform/Text.h"
 
+namespace service {
+
 using callrecords::TTalkInfo;
 using callrecords::TVocFileInfo;
 
@@ -206,3 +208,5 @@ bool VocFileInfoFromFields(const TFieldValues& values, TVocFileInfo& info, std::
     }
     return true;
 }
+
+}  // namespace service

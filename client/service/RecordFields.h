@@ -10,6 +10,8 @@
 #include "client/service/QueueFileXml.h"
 #include "platform/Clock.h"
 
+namespace service {
+
 // The sixteen attributes of a call record, in the order they are written.
 TFieldAttributes TalkInfoAttributes(const callrecords::TTalkInfo& info);
 // False with the reason when an attribute is missing or does not convert; the
@@ -26,3 +28,5 @@ std::string QueueDateTimeText(const platform::DateTime& t);
 // Reads "yyyy-MM-dd HH:mm:ss" and the regional forms "yyyy/M/d H:mm:ss",
 // "yyyy-M-d" (midnight), with optional ".zzz"; nothing else.
 std::optional<platform::DateTime> ParseQueueDateTime(std::string_view text);
+
+}  // namespace service

@@ -17,6 +17,8 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+namespace service {
+
 namespace {
 
 std::string ErrnoText(const std::string& what) {
@@ -349,3 +351,5 @@ std::string SetFileAside(const std::string& path, std::string& error) {
     SyncParentFolder(path);
     return aside;
 }
+
+}  // namespace service

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace service {
+
 struct TJournalEntry {
     std::uint64_t id = 0;
     std::string payload;
@@ -101,3 +103,5 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
 void SyncParentFolder(const std::string& path);
 // Renames an unreadable file aside to "<path>.<yyyyMMddHHmmss>.bad"; returns the new name.
 std::string SetFileAside(const std::string& path, std::string& error);
+
+}  // namespace service

@@ -15,6 +15,8 @@
 #include "client/service/CurlTls.h"
 #include "client/service/WorkerShared.h"
 
+namespace service {
+
 using callrecords::TVocFileInfo;
 
 std::string MultipartHead(const std::string& locFile) {
@@ -206,3 +208,5 @@ TRecordingUploadResult UploadRecording(const std::string& host, int port, const 
     result.ok = true;
     return result;
 }
+
+}  // namespace service

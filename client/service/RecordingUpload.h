@@ -7,6 +7,8 @@
 #include "client/callrecords/TVocFileInfo.h"
 #include "client/service/HttpRequest.h"
 
+namespace service {
+
 inline constexpr const char* kMultipartDelimiter = "-----------------------------7cf1d6c47c";
 
 // The body bytes before and after the file's content.
@@ -29,3 +31,5 @@ TRecordingUploadResult UploadRecording(const std::string& host, int port,
                                        const callrecords::TVocFileInfo& info,
                                        const THttpTimeouts& timeouts,
                                        const TTlsOptions& tls = ServiceTlsOptions());
+
+}  // namespace service

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace service {
+
 TRetryBackoff::TRetryBackoff(int firstMs, int maxMs)
     : firstMs_(std::max(firstMs, 1)), maxMs_(std::max(maxMs, firstMs_)), nextMs_(firstMs_) {}
 
@@ -10,3 +12,5 @@ int TRetryBackoff::NextDelayMs() {
     nextMs_ = nextMs_ > maxMs_ / 2 ? maxMs_ : nextMs_ * 2;
     return delay;
 }
+
+}  // namespace service

@@ -3,6 +3,8 @@
 // ceiling, and back to the first delay once a record has gone through.
 #pragma once
 
+namespace service {
+
 class TRetryBackoff {
   public:
     TRetryBackoff(int firstMs, int maxMs);
@@ -16,3 +18,5 @@ class TRetryBackoff {
     int maxMs_;
     int nextMs_;
 };
+
+}  // namespace service

@@ -4,6 +4,8 @@
 
 #include "platform/Text.h"
 
+namespace service {
+
 namespace {
 
 bool AllDigits(const std::string& text) {
@@ -68,3 +70,5 @@ std::string ServiceBaseUrl(const std::string& hostValue, int port) {
 bool IsHttpsAddress(const std::string& address) {
     return platform::AsciiLower(platform::Trim(address).substr(0, 8)) == "https://";
 }
+
+}  // namespace service

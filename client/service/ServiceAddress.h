@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace service {
+
 struct TServiceEndpoint {
     std::string scheme;  // lowercase; "http" for a bare host
     std::string host;    // without brackets
@@ -27,3 +29,5 @@ std::string ServiceBaseUrl(const std::string& hostValue, int port);
 
 // True when the address starts with "https://" (any case).
 bool IsHttpsAddress(const std::string& address);
+
+}  // namespace service

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace service {
+
 TStoppableThread::~TStoppableThread() {
     StopAndJoin();
 }
@@ -43,3 +45,5 @@ void TStoppableThread::StopAndJoin() {
     if (thread_.joinable())
         thread_.join();
 }
+
+}  // namespace service

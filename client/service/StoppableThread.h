@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+namespace service {
+
 class TStoppableThread {
   public:
     TStoppableThread() = default;
@@ -31,3 +33,5 @@ class TStoppableThread {
     bool woken_ = false;
     std::thread thread_;
 };
+
+}  // namespace service

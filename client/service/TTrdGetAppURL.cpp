@@ -5,6 +5,8 @@
 #include "client/service/OneShotThread.h"
 #include "client/service/WindowMessages.h"
 
+namespace service {
+
 unsigned AppUrlAnswerMessage(TAppUrlRequest kind) {
     switch (kind) {
         case TAppUrlRequest::Enterprise:
@@ -33,3 +35,5 @@ TTrdGetAppURL::TTrdGetAppURL(TAppUrlRequest kind, std::string url, platform::Tar
         platform::PostTextMessage(target, AppUrlAnswerMessage(kind), result.code, std::move(block));
     });
 }
+
+}  // namespace service

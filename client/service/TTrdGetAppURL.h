@@ -7,6 +7,8 @@
 #include "client/service/HttpRequest.h"
 #include "platform/MessageTarget.h"
 
+namespace service {
+
 enum class TAppUrlRequest {
     Enterprise = 1,  // answered with WM_TRD_ENTERPRISE
     AppLogin = 2,    // answered with WM_TRD_APPLOGIN
@@ -25,3 +27,5 @@ class TTrdGetAppURL {
     TTrdGetAppURL(TAppUrlRequest kind, std::string url, platform::TargetHandle target,
                   THttpTimeouts timeouts = {});
 };
+
+}  // namespace service

@@ -9,6 +9,8 @@
 #include "client/service/WorkerLog.h"
 #include "client/service/WorkerShared.h"
 
+namespace service {
+
 std::string TTrdGetCallerInfo::BuildUrl(const std::string& host, int port, int agentId,
                                         const std::string& number, const std::string& signInGuid) {
     return TApiQuery(1001, "AgentID", std::to_string(agentId))
@@ -40,3 +42,5 @@ TTrdGetCallerInfo::TTrdGetCallerInfo(std::string host, int port, int agentId, st
         platform::PostTextMessage(target, WM_TRD_CALLERINFO, sequence, std::move(answer));
     });
 }
+
+}  // namespace service

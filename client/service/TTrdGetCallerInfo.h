@@ -6,6 +6,8 @@
 #include "client/service/HttpRequest.h"
 #include "platform/MessageTarget.h"
 
+namespace service {
+
 class TTrdGetCallerInfo {
   public:
     // Starts the worker with copies of its inputs and of the current sign-in
@@ -19,3 +21,5 @@ class TTrdGetCallerInfo {
     static std::string BuildUrl(const std::string& host, int port, int agentId,
                                 const std::string& number, const std::string& signInGuid);
 };
+
+}  // namespace service

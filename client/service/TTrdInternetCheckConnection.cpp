@@ -9,6 +9,8 @@
 #include "client/service/UploadWakeups.h"
 #include "client/service/WindowMessages.h"
 
+namespace service {
+
 struct TTrdInternetCheckConnection::State {
     platform::TargetHandle target = 0;
     std::string probeAddress;
@@ -74,3 +76,5 @@ bool TTrdInternetCheckConnection::WaitUntilEnded(int timeoutMs) const {
     return state_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                     [&] { return state_->ended; });
 }
+
+}  // namespace service

@@ -8,6 +8,8 @@
 
 #include "platform/MessageTarget.h"
 
+namespace service {
+
 struct TConnectivityOptions {
     int checkTimeoutMs = 5000;  // a check that gets no connection by then counts as unreachable
     int waitSlices = 31;        // between checks: this many waits...
@@ -33,3 +35,5 @@ class TTrdInternetCheckConnection {
   private:
     std::shared_ptr<State> state_;
 };
+
+}  // namespace service

@@ -6,6 +6,8 @@
 #include "client/service/WindowMessages.h"
 #include "client/service/WorkerLog.h"
 
+namespace service {
+
 TTrdLogin::TTrdLogin(int sequence, std::string url, platform::TargetHandle target,
                      THttpTimeouts timeouts) {
     StartOneShotThread([sequence, url = std::move(url), target, timeouts] {
@@ -21,3 +23,5 @@ TTrdLogin::TTrdLogin(int sequence, std::string url, platform::TargetHandle targe
         }
     });
 }
+
+}  // namespace service

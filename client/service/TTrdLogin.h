@@ -6,6 +6,8 @@
 #include "client/service/HttpRequest.h"
 #include "platform/MessageTarget.h"
 
+namespace service {
+
 class TTrdLogin {
   public:
     // Starts the worker: it sends `url` and, when a response came back, posts
@@ -15,3 +17,5 @@ class TTrdLogin {
     TTrdLogin(int sequence, std::string url, platform::TargetHandle target,
               THttpTimeouts timeouts = {});
 };
+
+}  // namespace service

@@ -9,6 +9,8 @@
 #include "client/service/WorkerLog.h"
 #include "client/service/WorkerShared.h"
 
+namespace service {
+
 using callrecords::CallTypeName;
 using callrecords::TTalkInfo;
 using core::LogWarn;
@@ -124,3 +126,5 @@ void TTrdUploadTalkLog::SubmitTalkLog(const TTalkInfo& info) {
             " CallerID:" + info.CallerID + " tmStart:" + QueueDateTimeText(info.tmStart) + "  " +
             error + " (话单暂存内存,稍后写入磁盘)");
 }
+
+}  // namespace service

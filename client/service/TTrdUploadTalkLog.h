@@ -11,6 +11,8 @@
 #include "client/service/UploadWorker.h"
 #include "client/service/UploadWorkerOptions.h"
 
+namespace service {
+
 inline constexpr const char* kCallLogQueueFile = "TACallLogs.xml";
 inline constexpr const char* kCallLogJournalFile = "TACallLogs.journal";
 inline constexpr const char* kCallLogRoot = "CallLogs";
@@ -36,3 +38,5 @@ class TTrdUploadTalkLog : public callrecords::ICallLogSink {
   private:
     TUploadWorker<callrecords::TTalkInfo> worker_;
 };
+
+}  // namespace service

@@ -11,6 +11,8 @@
 #include "client/service/WorkerLog.h"
 #include "platform/Paths.h"
 
+namespace service {
+
 using callrecords::TVocFileInfo;
 using core::IsDelLocVocFile;
 
@@ -91,3 +93,5 @@ void TTrdUploadVocFile::SubmitVocFile(const TVocFileInfo& info) {
     LogWorkerError("提交语音文件上传请求异常-40:" + error + " (暂存内存,稍后写入磁盘) " +
                    info.locFile);
 }
+
+}  // namespace service

@@ -10,6 +10,8 @@
 #include "client/service/UploadWorker.h"
 #include "client/service/UploadWorkerOptions.h"
 
+namespace service {
+
 inline constexpr const char* kVocQueueFile = "TAVocRecords.xml";
 inline constexpr const char* kVocJournalFile = "TAVocRecords.journal";
 inline constexpr const char* kVocRoot = "VocRecords";
@@ -29,3 +31,5 @@ class TTrdUploadVocFile : public callrecords::IVocFileSink {
   private:
     TUploadWorker<callrecords::TVocFileInfo> worker_;
 };
+
+}  // namespace service

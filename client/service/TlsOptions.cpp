@@ -11,6 +11,8 @@
 #include "client/core/SettingsTable.h"
 #include "platform/Text.h"
 
+namespace service {
+
 namespace settings = core::settings;
 
 namespace {
@@ -68,3 +70,5 @@ std::string CertificateFailureIn(const std::string& failureText) {
     const std::size_t end = failureText.find(']', start);
     return failureText.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
+
+}  // namespace service

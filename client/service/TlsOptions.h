@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace service {
+
 struct TTlsOptions {
     std::string caFile;  // PEM file of extra trusted CAs; empty for none
 };
@@ -25,3 +27,5 @@ inline constexpr const char* kCertificateRefused = "服务器证书未通过验�
 // The CertificateFailureText inside a failure text (up to its closing "]"); empty when
 // the failure was not a refused certificate.
 std::string CertificateFailureIn(const std::string& failureText);
+
+}  // namespace service

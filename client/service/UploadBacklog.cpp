@@ -11,6 +11,8 @@
 #include "client/service/TTrdUploadVocFile.h"
 #include "platform/Paths.h"
 
+namespace service {
+
 using callrecords::TTalkInfo;
 using callrecords::TVocFileInfo;
 
@@ -96,3 +98,5 @@ TUploadBacklog ReadUploadBacklog(const std::string& dataFolder) {
                                 VocFileInfoFromFields, backlog.recordingSource, backlog.problems);
     return backlog;
 }
+
+}  // namespace service

@@ -13,6 +13,8 @@
 #include "client/service/PersistentQueue.h"
 #include "platform/Clock.h"
 
+namespace service {
+
 // A call log waits from the end of its call.
 platform::DateTime WaitingSince(const callrecords::TTalkInfo& info);
 // A recording waits from the last write of its file; none when the file is gone.
@@ -40,3 +42,5 @@ struct TUploadBacklog {
 // The records the upload workers of `dataFolder` (ending in "/") would send,
 // from each queue's journal when it has one, else from its queue file.
 TUploadBacklog ReadUploadBacklog(const std::string& dataFolder);
+
+}  // namespace service

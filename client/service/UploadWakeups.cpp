@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+namespace service {
+
 namespace {
 
 struct Registry {
@@ -46,3 +48,5 @@ void TUploadWakeup::WakeOthers() const {
 void WakeUploadWorkers() {
     WakeAllBut(0);
 }
+
+}  // namespace service

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace service {
+
 // Registers `wake` for as long as the object lives; `wake` runs on the thread
 // that calls WakeUploadWorkers and must only signal.
 class TUploadWakeup {
@@ -23,3 +25,5 @@ class TUploadWakeup {
 
 // Wakes every registered worker.
 void WakeUploadWorkers();
+
+}  // namespace service

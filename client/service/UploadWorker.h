@@ -27,6 +27,8 @@
 #include "client/service/WorkerLog.h"
 #include "platform/Paths.h"
 
+namespace service {
+
 // What became of one attempt to send a record.
 enum class TDelivery {
     Delivered,  // the service took it
@@ -182,3 +184,5 @@ class TUploadWorker {
     TStoppableThread thread_;
     TUploadWakeup wakeup_{[this] { thread_.Wake(); }};  // gone before thread_
 };
+
+}  // namespace service

@@ -3,6 +3,8 @@
 #include "client/service/TTrdUploadTalkLog.h"
 #include "client/service/TTrdUploadVocFile.h"
 
+namespace service {
+
 using callrecords::ICallLogSink;
 using callrecords::IVocFileSink;
 
@@ -21,3 +23,5 @@ std::unique_ptr<IVocFileSink> TUploadWorkerFactory::CreateVocFileWorker(const st
     options.port = port;
     return std::make_unique<TTrdUploadVocFile>(std::move(options));
 }
+
+}  // namespace service

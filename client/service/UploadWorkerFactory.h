@@ -4,6 +4,8 @@
 #include "client/callrecords/UploadSinks.h"
 #include "client/service/UploadWorkerOptions.h"
 
+namespace service {
+
 class TUploadWorkerFactory : public callrecords::IUploadWorkerFactory {
   public:
     // `base` supplies everything but host and port (time limits, data folder).
@@ -17,3 +19,5 @@ class TUploadWorkerFactory : public callrecords::IUploadWorkerFactory {
   private:
     TUploadWorkerOptions base_;
 };
+
+}  // namespace service

@@ -5,6 +5,8 @@
 
 #include "client/service/HttpRequest.h"
 
+namespace service {
+
 struct TUploadWorkerOptions {
     std::string host;
     int port = 0;
@@ -23,3 +25,5 @@ struct TUploadWorkerOptions {
     // itself (a device flush per submit, several ms on most disks).
     bool syncEachSubmit = false;
 };
+
+}  // namespace service

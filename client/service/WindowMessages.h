@@ -2,6 +2,8 @@
 // start of the client sends.
 #pragma once
 
+namespace service {
+
 inline constexpr unsigned WM_USER = 1024;
 
 inline constexpr unsigned WM_SHOW_MAIN = WM_USER + 100;       // 1124
@@ -13,3 +15,5 @@ inline constexpr unsigned WM_TRD_ENTERPRISE = WM_USER + 200;  // 1224, wParam tr
 inline constexpr unsigned WM_TRD_APPLOGIN = WM_USER + 201;    // 1225, wParam transport code
 inline constexpr unsigned WM_TRD_VERINFO = WM_USER + 202;     // 1226, wParam transport code
 inline constexpr unsigned WM_TRD_NETSTATE = WM_USER + 300;    // 1324, wParam 1 reachable, 0 not
+
+}  // namespace service

@@ -7,6 +7,8 @@
 #include "client/service/WindowMessages.h"
 #include "client/service/WorkerShared.h"
 
+namespace service {
+
 using core::IsLogEnabled;
 using core::ProcessLog;
 using core::TTxtLog;
@@ -57,3 +59,5 @@ void AttachWorkerLogForTests() {
     std::lock_guard<std::mutex> lock(g_directWriteMutex);
     g_logDetached = false;
 }
+
+}  // namespace service

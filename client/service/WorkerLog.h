@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace service {
+
 // "<MSG> " + text, only when EnableLog is on.
 void LogWorkerMsg(const std::string& text);
 // "<WARN> " + text, always.
@@ -18,3 +20,5 @@ void PostLogLine(const std::string& line);
 // on workers drop their lines instead of writing to a freed log.
 void DetachWorkerLog();
 void AttachWorkerLogForTests();
+
+}  // namespace service

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace service {
+
 namespace {
 std::atomic<platform::TargetHandle> g_messageWindow{0};
 std::atomic<bool> g_closing{false};
@@ -67,3 +69,5 @@ OneShotWorkerCount::~OneShotWorkerCount() {
     g_countChanged.notify_all();
 }
 }  // namespace service_detail
+
+}  // namespace service

@@ -5,6 +5,8 @@
 
 #include "platform/MessageTarget.h"
 
+namespace service {
+
 // The message window: the target of the agent's workers. 0 until the first
 // sign-in attempt records it.
 platform::TargetHandle MessageWindow();
@@ -35,3 +37,5 @@ class OneShotWorkerCount {
     OneShotWorkerCount& operator=(const OneShotWorkerCount&) = delete;
 };
 }  // namespace service_detail
+
+}  // namespace service

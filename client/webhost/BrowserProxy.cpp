@@ -1,5 +1,9 @@
 #include "client/webhost/BrowserProxy.h"
 
+using service::EnvironmentReader;
+using service::ReadProxyEnvironment;
+using service::TProxyEnvironment;
+
 namespace {
 
 bool IsLoopbackName(const std::string& host) {

@@ -41,6 +41,14 @@ using core::TAppInfo;
 using core::TAPPMenu;
 using core::TSignInContext;
 using core::VersionCheckAsker;
+using service::GetJsonText;
+using service::IsClosing;
+using service::Md5Hex;
+using service::ServiceBaseUrlOf;
+using service::SetClosing;
+using service::UrlWithPasswordMasked;
+using service::WM_SHOW_MAIN;
+using service::WM_TRD_NETSTATE;
 
 namespace settings = core::settings;
 

@@ -27,7 +27,9 @@
 namespace agent {
 class TRodiZerad;
 }  // namespace agent
+namespace service {
 class TTrdInternetCheckConnection;
+}  // namespace service
 
 namespace webhost {
 
@@ -51,7 +53,7 @@ struct TMainWindowDeps {
     // Shuts the agent down in order (the CloseAgent step of the exit).
     std::function<void()> closeAgent;
     // Starts the connectivity monitor posting to the given target; none when empty.
-    std::function<std::unique_ptr<TTrdInternetCheckConnection>(platform::TargetHandle)>
+    std::function<std::unique_ptr<service::TTrdInternetCheckConnection>(platform::TargetHandle)>
         createMonitor;
 };
 
@@ -175,7 +177,7 @@ class MainWindowPresenter : public core::IMainWindow, public IPopupHost {
     const platform::Clock& clock_;
     std::unique_ptr<platform::MessageTarget> target_;
     std::unique_ptr<platform::PeriodicTimer> timer_;
-    std::unique_ptr<TTrdInternetCheckConnection> monitor_;
+    std::unique_ptr<service::TTrdInternetCheckConnection> monitor_;
     std::unique_ptr<TCallDialogs> popups_;
     SignInListener listener_;
     std::vector<agent::TDevEvent> observers_;

@@ -35,6 +35,8 @@ using core::LogError;
 using core::SetDataFolder;
 using core::SetProcessLog;
 using core::TTxtLog;
+using service::LoadServiceTlsOptions;
+using service::RunningOneShotWorkers;
 using shell::TClientComposition;
 using shell::TCompositionOptions;
 using shell::TerminationSignals;

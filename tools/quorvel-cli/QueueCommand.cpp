@@ -17,6 +17,10 @@ using callrecords::TTalkInfo;
 using callrecords::TVocFileInfo;
 using core::DataFolder;
 using core::InitDataFolder;
+using service::QueueDateTimeText;
+using service::ReadUploadBacklog;
+using service::TUploadBacklog;
+using service::WaitingSince;
 
 namespace {
 

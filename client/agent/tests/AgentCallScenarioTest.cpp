@@ -12,6 +12,7 @@
 using agent::TLineState;
 using agent::TSimulatedSignal;
 using callrecords::TTalkInfo;
+using service::WM_TRD_CALLERINFO;
 
 namespace {
 

@@ -27,6 +27,10 @@ using agent::VocDayFolderName;
 using agent::VocFileName;
 using callrecords::CallTypeName;
 using numberrules::TTelAttr;
+using service::WM_SHOW_MAIN;
+using service::WM_TRD_LOG;
+using service::WM_TRD_LOGIN;
+using service::WM_TRD_LOGOUT;
 
 namespace {
 

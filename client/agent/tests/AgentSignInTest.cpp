@@ -12,6 +12,12 @@
 #include "tools/demo-service/src/DemoService.h"
 
 using agent::ParseOrgCodes;
+using service::ResetClosingForTests;
+using service::SetSignInGuid;
+using service::SignInGuid;
+using service::WaitForOneShotWorkers;
+using service::WM_TRD_LOGIN;
+using service::WM_TRD_LOGOUT;
 
 namespace {
 

@@ -28,6 +28,11 @@ using callrecords::kCallTypeMissed;
 using callrecords::kCallTypeOutgoing;
 using callrecords::TTalkInfo;
 using callrecords::TVocFileInfo;
+using service::FieldToXmlText;
+using service::kCallLogJournalFile;
+using service::TalkInfoAttributes;
+using service::TQueuedCalls;
+using service::TRecordJournal;
 
 namespace fs = std::filesystem;
 

@@ -12,6 +12,14 @@
 using callwindows::ElapsedText;
 using callwindows::TScreenRect;
 using callwindows::WarnPresenter;
+using service::WM_SHOW_MAIN;
+using service::WM_TRD_CALLERINFO;
+using service::WM_TRD_ENTERPRISE;
+using service::WM_TRD_LOG;
+using service::WM_TRD_LOGIN;
+using service::WM_TRD_LOGOUT;
+using service::WM_TRD_NETSTATE;
+using service::WM_USER;
 
 namespace {
 

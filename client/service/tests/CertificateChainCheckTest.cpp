@@ -10,6 +10,9 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCa.h"
 
+using service::ChainTrustedByCaBundle;
+using service::ReadCaBundle;
+
 namespace {
 
 // The certificates of a PEM file in DER, as the browser hands them over.

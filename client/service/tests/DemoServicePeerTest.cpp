@@ -17,6 +17,13 @@
 #include "tools/demo-service/src/DemoService.h"
 
 using callrecords::TTalkInfo;
+using service::GetJsonField;
+using service::GetJsonText;
+using service::TTrdGetCallerInfo;
+using service::TTrdUploadTalkLog;
+using service::TTrdUploadVocFile;
+using service::WaitForOneShotWorkers;
+using service::WM_TRD_CALLERINFO;
 
 using namespace servicetest;
 

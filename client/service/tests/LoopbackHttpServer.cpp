@@ -13,6 +13,8 @@
 
 #include "client/service/ApiSignature.h"
 
+using service::PercentDecode;
+
 namespace servicetest {
 
 namespace {

@@ -12,6 +12,11 @@
 #include "client/service/ConnectionProbe.h"
 #include "tests/support/ConnectProxy.h"
 
+using service::CanReachAddress;
+using service::ProxyFor;
+using service::ReadProxyEnvironment;
+using service::TProxyEnvironment;
+
 namespace {
 
 TEST(ProxyEnvironmentTest, ProxyForEachSchemeAndHost) {

@@ -21,6 +21,9 @@
 
 using callrecords::TTalkInfo;
 using core::SetDataFolder;
+using service::TTrdUploadTalkLog;
+using service::TTrdUploadVocFile;
+using service::TUploadWorkerOptions;
 
 namespace {
 

@@ -13,6 +13,26 @@
 #include "tests/support/TempDir.h"
 
 using callrecords::TTalkInfo;
+using service::FieldFromXmlText;
+using service::FieldToXmlText;
+using service::kCallLogJournalFile;
+using service::kCallLogQueueFile;
+using service::kVocQueueFile;
+using service::kVocRoot;
+using service::ParseQueueDateTime;
+using service::QueueDateTimeText;
+using service::ReadQueuedCalls;
+using service::SaveQueueFile;
+using service::TalkInfoAttributes;
+using service::TalkInfoFromFields;
+using service::TFieldValues;
+using service::TJournalReplay;
+using service::TJournalReplayKeeps;
+using service::TPersistentQueue;
+using service::TQueuedCalls;
+using service::TRecordJournal;
+using service::VocFileInfoAttributes;
+using service::XmlSafeText;
 
 TEST(QueueFormatTest, RecordsWithAwkwardTextSurviveTheJournalForm) {
     const std::string values[] = {

@@ -9,6 +9,9 @@
 #include "client/service/FailureRunLog.h"
 #include "client/service/RetryBackoff.h"
 
+using service::TFailureRunLog;
+using service::TRetryBackoff;
+
 namespace {
 
 using std::chrono::milliseconds;

@@ -5,6 +5,13 @@
 #include "client/service/RecordingUpload.h"
 #include "client/service/ServiceAddress.h"
 
+using service::IsHttpsAddress;
+using service::RecordingUploadUrl;
+using service::ServiceBaseUrl;
+using service::ServiceBaseUrlOf;
+using service::ServiceHostPortText;
+using service::TApiQuery;
+
 namespace {
 
 TEST(ServiceAddressTest, BaseAddressesOfHostValues) {

@@ -33,6 +33,11 @@
 using core::IniWriteInteger;
 using core::kSectionBizAgent;
 using core::SetDataFolder;
+using service::SetMessageWindow;
+using service::TTrdUploadTalkLog;
+using service::TTrdUploadVocFile;
+using service::TUploadWorkerOptions;
+using service::WM_TRD_LOG;
 
 using namespace servicetest;
 using Clock = std::chrono::steady_clock;

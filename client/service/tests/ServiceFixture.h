@@ -30,15 +30,15 @@ class ServiceFixture : public testing::Test {
   protected:
     void SetUp() override {
         core::SetDataFolder(dir.folder());
-        ResetClosingForTests();
+        service::ResetClosingForTests();
         window = std::make_unique<platform::MessageTarget>(loop, [this](platform::Message& m) {
             posted.push_back({m.number, m.wParam, m.text(), m.payload != nullptr});
         });
-        SetMessageWindow(window->handle());
+        service::SetMessageWindow(window->handle());
     }
 
     void TearDown() override {
-        SetMessageWindow(0);
+        service::SetMessageWindow(0);
         window.reset();
         core::SetDataFolder("");
     }
@@ -60,7 +60,7 @@ class ServiceFixture : public testing::Test {
     // The worker log lines received so far.
     std::vector<std::string> logLines() const {
         std::vector<std::string> out;
-        for (const auto& p : messages(WM_TRD_LOG))
+        for (const auto& p : messages(service::WM_TRD_LOG))
             out.push_back(p.text);
         return out;
     }

@@ -13,6 +13,14 @@
 #include "tests/support/TestCa.h"
 
 using callrecords::TVocFileInfo;
+using service::HttpRequest;
+using service::kCertificateRefused;
+using service::ReadCaBundle;
+using service::THttpResult;
+using service::THttpTimeouts;
+using service::TRecordingUploadResult;
+using service::TTlsOptions;
+using service::UploadRecording;
 
 namespace {
 

@@ -12,6 +12,19 @@
 #include "client/service/WorkerShared.h"
 #include "client/service/tests/LoopbackHttpServer.h"
 
+using service::BusId;
+using service::FileNamePart;
+using service::GetJsonField;
+using service::GetJsonText;
+using service::HttpRequest;
+using service::JsonFieldText;
+using service::kMaxAnswerBytes;
+using service::Md5Hex;
+using service::ResetClosingForTests;
+using service::SetClosing;
+using service::TApiQuery;
+using service::THttpResult;
+using service::THttpTimeouts;
 using servicetest::ClosedPort;
 using servicetest::TLoopbackHttpServer;
 using servicetest::TReply;

@@ -14,6 +14,14 @@
 using callrecords::TQueueWaiting;
 using callrecords::TTalkInfo;
 using callrecords::TVocFileInfo;
+using service::kCallLogJournalFile;
+using service::kCallLogQueueFile;
+using service::kVocQueueFile;
+using service::ReadUploadBacklog;
+using service::TTrdUploadTalkLog;
+using service::TTrdUploadVocFile;
+using service::TUploadBacklog;
+using service::WaitingSince;
 
 using namespace servicetest;
 

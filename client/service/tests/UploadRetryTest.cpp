@@ -16,6 +16,11 @@
 #include "client/service/tests/ServiceFixture.h"
 #include "client/service/tests/UploadTestSupport.h"
 
+using service::TTrdUploadTalkLog;
+using service::TTrdUploadVocFile;
+using service::TUploadWorkerOptions;
+using service::WakeUploadWorkers;
+
 using namespace servicetest;
 using Clock = std::chrono::steady_clock;
 

@@ -16,6 +16,15 @@
 #include "platform/Paths.h"
 
 using callrecords::TTalkInfo;
+using service::kCallLogJournalFile;
+using service::kCallLogQueueFile;
+using service::kCallLogRoot;
+using service::LoadQueueFile;
+using service::Md5Hex;
+using service::SetSignInGuid;
+using service::TQueueFileLoad;
+using service::TRecordJournal;
+using service::TTrdUploadTalkLog;
 
 using namespace servicetest;
 

@@ -10,8 +10,8 @@
 namespace servicetest {
 
 // Fast polling and short time limits, so failure cases take milliseconds.
-inline TUploadWorkerOptions FastOptions(int port) {
-    TUploadWorkerOptions o;
+inline service::TUploadWorkerOptions FastOptions(int port) {
+    service::TUploadWorkerOptions o;
     o.host = "127.0.0.1";
     o.port = port;
     o.timeouts = {1000, 1000};

@@ -17,6 +17,13 @@
 using callrecords::TVocFileInfo;
 using core::IniWriteInteger;
 using core::kSectionBizAgent;
+using service::kVocQueueFile;
+using service::kVocRoot;
+using service::LoadQueueFile;
+using service::MultipartHead;
+using service::MultipartTail;
+using service::TQueueFileLoad;
+using service::TTrdUploadVocFile;
 
 using namespace servicetest;
 

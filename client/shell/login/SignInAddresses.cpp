@@ -7,6 +7,10 @@
 #include "client/service/ServiceAddress.h"
 #include "platform/Text.h"
 
+using service::Md5Hex;
+using service::PercentEncodeQueryValue;
+using service::ServiceBaseUrl;
+
 namespace shell {
 
 namespace settings = core::settings;

@@ -14,6 +14,17 @@
 #include "platform/Paths.h"
 #include "platform/ProcessLaunch.h"
 
+using service::CertificateFailureIn;
+using service::IsHttpsAddress;
+using service::LoadServiceTlsOptions;
+using service::ServiceHostPortText;
+using service::SetClosing;
+using service::TAppUrlRequest;
+using service::TTrdGetAppURL;
+using service::WM_TRD_APPLOGIN;
+using service::WM_TRD_ENTERPRISE;
+using service::WM_TRD_VERINFO;
+
 namespace shell {
 
 using core::ConfigFilePath;

@@ -34,7 +34,7 @@ struct TLoginPorts {
     const platform::Clock* clock = nullptr;          // the process clock when null
     std::unique_ptr<platform::PeriodicTimer> timer;  // Timer1, 1 s
     // Starts one request; the answer is posted to the target. TTrdGetAppURL by default.
-    std::function<void(TAppUrlRequest, const std::string& url, platform::TargetHandle)>
+    std::function<void(service::TAppUrlRequest, const std::string& url, platform::TargetHandle)>
         startRequest;
     FileVersionReader readVersion;  // platform::ReadFileVersion by default
     // Starts the upgrader; platform::StartDetached by default.
@@ -86,7 +86,7 @@ class TLoginPresenter {
 
   private:
     // Posted to handle() by the box of ShowLoginError once it is closed.
-    static constexpr unsigned kWmLoginBoxClosed = WM_USER + 203;
+    static constexpr unsigned kWmLoginBoxClosed = service::WM_USER + 203;
 
     void OnLoginBoxClosed();
     enum class VersionOutcome { Failed, UpToDate, Newer };

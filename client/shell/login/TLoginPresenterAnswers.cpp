@@ -13,6 +13,10 @@
 #include "client/shell/login/TLoginPresenter.h"
 #include "platform/MessageBox.h"
 
+using service::CertificateFailureIn;
+using service::TAppUrlRequest;
+using service::UrlWithPasswordMasked;
+
 namespace shell {
 
 using core::IMainWindow;

@@ -6,6 +6,9 @@
 
 using agent::TAgentPorts;
 using agent::TRodiZerad;
+using service::DetachWorkerLog;
+using service::SetClosing;
+using service::WaitForOneShotWorkers;
 
 namespace shell {
 

@@ -42,8 +42,8 @@ class TClientComposition {
 
   private:
     std::unique_ptr<agent::ICallNotifierFactory> ownNotifiers_;
-    TCallerInfoRequester callerInfo_;
-    TUploadWorkerFactory uploadWorkers_;
+    service::TCallerInfoRequester callerInfo_;
+    service::TUploadWorkerFactory uploadWorkers_;
     std::unique_ptr<agent::TRodiZerad> agent_;
     bool shutDown_ = false;
 };

@@ -8,6 +8,8 @@
 
 using agent::TAgentEvent;
 using agent::TRodiZerad;
+using service::ConnectivityProbeAddress;
+using service::TTrdInternetCheckConnection;
 
 namespace shell {
 

@@ -8,6 +8,8 @@
 #include "platform/qt/QtPeriodicTimer.h"
 #include "platform/windows/ForceForeground.h"
 
+using service::SetClosing;
+
 namespace shell {
 
 using core::IMainWindow;

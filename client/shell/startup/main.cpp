@@ -31,6 +31,7 @@ using core::LogRun;
 using core::LogWarn;
 using core::SetProcessLog;
 using core::TTxtLog;
+using service::WM_SHOW_MAIN;
 using shell::ChooseQtPlatform;
 using shell::CreateMainWindow;
 using shell::KeychainPasswords;

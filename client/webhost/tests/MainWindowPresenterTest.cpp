@@ -42,6 +42,11 @@ using core::TAppInfo;
 using core::TSignInContext;
 using core::TTxtLog;
 using core::VersionCheckAsker;
+using service::IsClosing;
+using service::Md5Hex;
+using service::ResetClosingForTests;
+using service::WM_SHOW_MAIN;
+using service::WM_TRD_NETSTATE;
 
 namespace webhost {
 namespace {

@@ -18,6 +18,7 @@
 
 using agent::TAgentEventKind;
 using agent::TRodiZerad;
+using service::WM_TRD_NETSTATE;
 
 using webhost::demo_session::DemoSession;
 using webhost::demo_session::WaitUntil;

@@ -15,6 +15,10 @@
 using core::LogError;
 using core::LogRun;
 using core::LogWarn;
+using service::ChainTrustedByCaBundle;
+using service::kCertificateRefused;
+using service::ReadCaBundle;
+using service::ServiceTlsOptions;
 
 namespace webhost {
 namespace {

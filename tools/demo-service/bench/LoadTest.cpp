@@ -19,6 +19,8 @@
 #include "platform/Text.h"
 #include "tools/demo-service/src/DemoService.h"
 
+using service::Md5Hex;
+
 namespace {
 
 struct Settings {

@@ -10,6 +10,8 @@
 #include "tools/demo-service/src/QueryParams.h"
 #include "tools/demo-service/src/VersionDocument.h"
 
+using service::Md5Hex;
+
 namespace demo {
 
 namespace {

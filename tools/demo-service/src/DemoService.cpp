@@ -21,6 +21,8 @@
 #include "tools/demo-service/src/VersionDocument.h"
 #include "tools/demo-service/src/WebPages.h"
 
+using service::Md5Hex;
+
 namespace demo {
 
 namespace {

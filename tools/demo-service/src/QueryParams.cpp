@@ -2,6 +2,8 @@
 
 #include "client/service/ApiSignature.h"
 
+using service::PercentDecode;
+
 namespace demo {
 
 std::string_view QueryOf(std::string_view target) {

@@ -6,6 +6,8 @@
 #include "tools/demo-service/src/MultipartBody.h"
 #include "tools/demo-service/src/QueryParams.h"
 
+using service::Md5Hex;
+
 namespace demo {
 
 PageAnswer HandleRecordingUpload(DemoDatabase& db, const RecordingStore& store,

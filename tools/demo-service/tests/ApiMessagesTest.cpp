@@ -10,6 +10,8 @@
 #include "tools/demo-service/src/DemoSeed.h"
 #include "tools/demo-service/tests/DemoServiceFixture.h"
 
+using service::Md5Hex;
+
 namespace demo::testing {
 namespace {
 

@@ -12,6 +12,12 @@
 #include "tools/demo-service/tests/DemoServiceFixture.h"
 
 using callrecords::TVocFileInfo;
+using service::HttpRequest;
+using service::Md5Hex;
+using service::TApiQuery;
+using service::THttpResult;
+using service::TRecordingUploadResult;
+using service::UploadRecording;
 
 namespace demo::testing {
 namespace {

@@ -11,6 +11,8 @@
 
 #include "client/service/ApiSignature.h"
 
+using service::Md5Hex;
+
 namespace demo::testing {
 
 std::string SignedQuery(int code, const std::string& firstKey, const std::string& value) {

@@ -7,6 +7,8 @@
 #include "tools/demo-service/src/ServiceAddress.h"
 #include "tools/demo-service/tests/DemoServiceFixture.h"
 
+using service::Md5Hex;
+
 namespace demo::testing {
 namespace {
 

@@ -8,6 +8,9 @@
 #include "client/service/ApiSignature.h"
 #include "tools/demo-service/tests/DemoServiceFixture.h"
 
+using service::Md5Hex;
+using service::PercentEncodeQueryValue;
+
 namespace demo::testing {
 namespace {
 

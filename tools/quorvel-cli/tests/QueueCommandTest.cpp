@@ -11,6 +11,12 @@
 #include "tests/support/TempDir.h"
 
 using callrecords::TTalkInfo;
+using service::FieldToXmlText;
+using service::SaveQueueFile;
+using service::TalkInfoAttributes;
+using service::TFieldAttributes;
+using service::TRecordJournal;
+using service::VocFileInfoAttributes;
 
 namespace {
 

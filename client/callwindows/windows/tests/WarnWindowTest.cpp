@@ -23,6 +23,9 @@ using agent::TRodiZerad;
 using agent::TSimulatedSignal;
 using callwindows::TfmWarn;
 using callwindows::TfmWarnFactory;
+using service::WM_TRD_CALLERINFO;
+using service::WM_TRD_LOG;
+using service::WM_TRD_NETSTATE;
 using windowtest::LabelText;
 
 namespace {

@@ -110,7 +110,7 @@ class LoginFixture : public ShellFixture {
   protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        ResetClosingForTests();
+        service::ResetClosingForTests();
         core::SignInContext() = {};
         core::ServiceHostPort().clear();
         core::StartupFlags() = {};
@@ -123,9 +123,9 @@ class LoginFixture : public ShellFixture {
     }
     void TearDown() override {
         presenter.reset();
-        WaitForOneShotWorkers(10000);
+        service::WaitForOneShotWorkers(10000);
         loop.processPending();
-        ResetClosingForTests();
+        service::ResetClosingForTests();
         ShellFixture::TearDown();
     }
 
@@ -144,10 +144,10 @@ class LoginFixture : public ShellFixture {
         auto t = std::make_unique<platform::ManualTimer>();
         timer = t.get();
         p.timer = std::move(t);
-        p.startRequest = [this](TAppUrlRequest kind, const std::string& url,
+        p.startRequest = [this](service::TAppUrlRequest kind, const std::string& url,
                                 platform::TargetHandle target) {
             requests.push_back({kind, url});
-            [[maybe_unused]] TTrdGetAppURL worker(kind, url, target, {2000, 5000});
+            [[maybe_unused]] service::TTrdGetAppURL worker(kind, url, target, {2000, 5000});
         };
         if (!realStart) {
             p.startProgram = [this](const std::string& program,
@@ -166,8 +166,8 @@ class LoginFixture : public ShellFixture {
 
     // Runs the loop until every request so far has been answered and handled.
     void Settle() {
-        ASSERT_TRUE(
-            loop.runUntil([] { return RunningOneShotWorkers() == 0; }, std::chrono::seconds(15)));
+        ASSERT_TRUE(loop.runUntil([] { return service::RunningOneShotWorkers() == 0; },
+                                  std::chrono::seconds(15)));
         loop.processPending();
     }
 
@@ -182,7 +182,7 @@ class LoginFixture : public ShellFixture {
     }
 
     struct Request {
-        TAppUrlRequest kind;
+        service::TAppUrlRequest kind;
         std::string url;
     };
     platform::FakeClock clock;

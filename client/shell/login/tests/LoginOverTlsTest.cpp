@@ -7,6 +7,7 @@
 #include "tools/demo-service/src/DemoService.h"
 
 using core::ServiceHostPort;
+using service::kCertificateRefused;
 using shell::kVersionDocumentPath;
 
 namespace {

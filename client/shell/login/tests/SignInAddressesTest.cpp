@@ -4,6 +4,7 @@
 #include "client/shell/login/MatchOrganization.h"
 #include "client/shell/login/SignInAddresses.h"
 
+using service::Md5Hex;
 using shell::AppLoginUrl;
 using shell::EncodeUserAccount;
 using shell::EnterpriseLookupUrl;

@@ -5,6 +5,8 @@
 #include "client/shell/startup/ProgramOptions.h"
 #include "platform/ManualMessageLoop.h"
 
+using service::IsClosing;
+using service::ResetClosingForTests;
 using shell::ChooseQtPlatform;
 using shell::MustDisableBrowserSandbox;
 using shell::ParseProgramOptions;

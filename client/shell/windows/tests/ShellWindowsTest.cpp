@@ -31,6 +31,7 @@ using core::IniWriteString;
 using core::kSectionBizAgent;
 using core::SignInContext;
 using core::StartupFlags;
+using service::TAppUrlRequest;
 using shell::BuildAboutModel;
 using shell::MessageBoxWindows;
 using shell::TfmAbout;

@@ -11,6 +11,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCa.h"
 
+using service::SetServiceTlsOptions;
+
 namespace webhost {
 namespace {
 

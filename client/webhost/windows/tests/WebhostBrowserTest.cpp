@@ -49,6 +49,7 @@ using core::TAPPMenu;
 using core::TAppSubMenu;
 using core::TSignInContext;
 using core::VersionCheckAsker;
+using service::ResetClosingForTests;
 
 namespace webhost {
 namespace {
