@@ -1,5 +1,7 @@
 #include "client/webhost/BrowserProxy.h"
 
+namespace webhost {
+
 using service::EnvironmentReader;
 using service::ReadProxyEnvironment;
 using service::TProxyEnvironment;
@@ -37,3 +39,5 @@ std::vector<std::string> BrowserProxyFlags(const EnvironmentReader& env) {
         bypass += std::string(bypass.empty() ? "" : ";") + "<-loopback>";
     return {"--proxy-server=" + servers, "--proxy-bypass-list=" + bypass};
 }
+
+}  // namespace webhost

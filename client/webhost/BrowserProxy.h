@@ -8,6 +8,10 @@
 
 #include "client/service/ProxyEnvironment.h"
 
+namespace webhost {
+
 // The browser engine's command-line flags ("--proxy-server=...", "--proxy-bypass-list=...",
 // or "--no-proxy-server" when no_proxy is "*"); none when the environment names no proxy.
 std::vector<std::string> BrowserProxyFlags(const service::EnvironmentReader& env);
+
+}  // namespace webhost

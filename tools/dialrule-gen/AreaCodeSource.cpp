@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace dialrule_gen {
+
 namespace {
 
 using i18n::phonenumbers::PhoneNumber;
@@ -118,3 +120,5 @@ std::vector<TAreaRow> ChinaAreaCodes() {
     }
     return rows;
 }
+
+}  // namespace dialrule_gen

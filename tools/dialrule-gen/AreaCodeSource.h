@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace dialrule_gen {
+
 struct TAreaRow {
     std::string AreaCode;  // with the trunk "0"
     int TelLength = 0;
@@ -19,3 +21,5 @@ std::vector<TAreaRow> ChinaAreaCodes();
 // Splits a geocoder description such as "广东省深圳市" into province and
 // city; a municipality ("北京市") is its own province and city.
 void SplitPlaceName(const std::string& description, std::string& province, std::string& city);
+
+}  // namespace dialrule_gen

@@ -1,5 +1,7 @@
 #include "tools/dialrule-gen/RuleFileWriter.h"
 
+namespace dialrule_gen {
+
 std::string XmlAttributeText(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -63,3 +65,5 @@ void WriteRuleFile(const TRuleFileContent& content, std::ostream& out) {
     }
     out << "  </iNets>\n</DialRule>\n";
 }
+
+}  // namespace dialrule_gen

@@ -8,6 +8,8 @@
 #include "tools/dialrule-gen/AreaCodeSource.h"
 #include "tools/dialrule-gen/RuleTables.h"
 
+namespace dialrule_gen {
+
 struct TRuleFileContent {
     std::vector<TCodeName> IPPrefixes;
     std::vector<TCodeName> ShortNumbers;
@@ -22,3 +24,5 @@ void WriteRuleFile(const TRuleFileContent& content, std::ostream& out);
 
 // Text safe inside a double-quoted XML attribute.
 std::string XmlAttributeText(const std::string& text);
+
+}  // namespace dialrule_gen

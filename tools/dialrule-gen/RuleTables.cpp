@@ -1,5 +1,7 @@
 #include "tools/dialrule-gen/RuleTables.h"
 
+namespace dialrule_gen {
+
 namespace {
 const char* const kMobile = "中国移动";
 const char* const kUnicom = "中国联通";
@@ -123,3 +125,5 @@ const std::vector<TNetworkNumber>& NetworkNumberTable() {
     };
     return table;
 }
+
+}  // namespace dialrule_gen

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace dialrule_gen {
+
 struct TCodeName {
     std::string Code;
     std::string Name;
@@ -24,3 +26,5 @@ const std::vector<TCodeName>& MobileSegmentTable();
 const std::vector<TNetworkNumber>& NetworkNumberTable();
 
 inline constexpr int kMobileNumberLength = 11;
+
+}  // namespace dialrule_gen

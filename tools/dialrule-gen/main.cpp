@@ -12,6 +12,17 @@
 #include "tools/dialrule-gen/RuleFileWriter.h"
 #include "tools/dialrule-gen/RuleTables.h"
 
+using dialrule_gen::ChinaAreaCodes;
+using dialrule_gen::IPPrefixTable;
+using dialrule_gen::kMobileNumberLength;
+using dialrule_gen::MobileSegmentTable;
+using dialrule_gen::NetworkNumberTable;
+using dialrule_gen::ShortNumberTable;
+using dialrule_gen::TAreaRow;
+using dialrule_gen::TCodeName;
+using dialrule_gen::TRuleFileContent;
+using dialrule_gen::WriteRuleFile;
+
 namespace {
 
 // The rules take the first entry in file order that a number begins with,

@@ -25,6 +25,8 @@
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtPeriodicTimer.h"
 
+namespace cli {
+
 using agent::EventCode;
 using agent::TAgentEvent;
 using agent::TAgentEventKind;
@@ -219,3 +221,5 @@ int RunAgentCommand(int argc, char** argv) {
     std::fflush(stdout);
     return status;
 }
+
+}  // namespace cli

@@ -2,6 +2,8 @@
 
 #include "platform/Text.h"
 
+namespace cli {
+
 std::string FormatEventLine(int myEvt, int iParam, const std::string& sParam) {
     std::string line = std::to_string(myEvt) + '\t' + std::to_string(iParam) + '\t';
     for (char c : sParam) {
@@ -46,3 +48,5 @@ bool ParseSimCommand(const std::string& raw, int& kind, std::string& text, std::
     text = kindEnd == std::string::npos ? std::string() : line.substr(kindEnd + 1);
     return true;
 }
+
+}  // namespace cli

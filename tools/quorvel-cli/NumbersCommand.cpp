@@ -13,6 +13,8 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+namespace cli {
+
 using agent::AdvanceDialledNumber;
 using agent::ClassifyIncomingNumber;
 using agent::CleanLineText;
@@ -201,3 +203,5 @@ int RunNumbersCommand(int argc, char** args, std::istream& in, std::ostream& out
     }
     return status;
 }
+
+}  // namespace cli

@@ -12,6 +12,8 @@
 #include "client/service/UploadBacklog.h"
 #include "platform/Paths.h"
 
+namespace cli {
+
 using callrecords::CallTypeName;
 using callrecords::TTalkInfo;
 using callrecords::TVocFileInfo;
@@ -92,3 +94,5 @@ int RunQueueCommand(int argc, char** args, std::ostream& out, std::ostream& err)
         err << "quorvel-cli queue: " << problem << "\n";
     return backlog.problems.empty() ? 0 : 1;
 }
+
+}  // namespace cli

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace cli {
+
 namespace {
 
 bool ParseInt(const std::string& text, int& out) {
@@ -73,3 +75,5 @@ bool ParseSignInOptions(const std::vector<std::string>& args, TSignInOptions& ou
     }
     return true;
 }
+
+}  // namespace cli

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace cli {
+
 struct TSignInOptions {
     bool requested = false;  // --sign-in was given
     std::string host;
@@ -24,3 +26,5 @@ bool IsSignInOption(const std::string& option);
 // --password are required. False with the reason in `error`.
 bool ParseSignInOptions(const std::vector<std::string>& args, TSignInOptions& out,
                         std::string& error);
+
+}  // namespace cli

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace cli {
+
 StdinLineReader::StdinLineReader(int fd, platform::TargetHandle target) : fd_(fd), target_(target) {
     if (pipe2(stopPipe_, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe2 failed");
@@ -61,3 +63,5 @@ void StdinLineReader::Run() {
         }
     }
 }
+
+}  // namespace cli

@@ -7,6 +7,8 @@
 
 #include "platform/MessageTarget.h"
 
+namespace cli {
+
 class StdinLineReader {
   public:
     static constexpr unsigned kMsgLine =
@@ -29,3 +31,5 @@ class StdinLineReader {
     int stopPipe_[2] = {-1, -1};
     std::thread thread_;
 };
+
+}  // namespace cli

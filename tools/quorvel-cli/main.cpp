@@ -6,6 +6,10 @@
 #include "NumbersCommand.h"
 #include "QueueCommand.h"
 
+using cli::RunAgentCommand;
+using cli::RunNumbersCommand;
+using cli::RunQueueCommand;
+
 namespace {
 
 void PrintUsage(std::ostream& out) {

@@ -5,6 +5,8 @@
 
 #include <map>
 
+using webhost::BrowserProxyFlags;
+
 namespace {
 
 TEST(BrowserProxyTest, FlagsFollowTheEnvironmentAsLibcurlReadsIt) {

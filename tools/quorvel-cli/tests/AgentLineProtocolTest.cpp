@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using cli::FormatEventLine;
+using cli::ParseSimCommand;
+
 TEST(AgentLineProtocol, EventLinesStayOneLineOfThreeFields) {
     EXPECT_EQ(FormatEventLine(1, 10, "准备初始化设备"), "1\t10\t准备初始化设备");
     EXPECT_EQ(FormatEventLine(2, 1, ""), "2\t1\t");
