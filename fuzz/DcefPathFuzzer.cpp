@@ -8,8 +8,6 @@
 #include "client/webhost/FileSchemeListing.h"
 #include "fuzz/FuzzInput.h"
 
-using core::DataFolder;
-
 namespace {
 
 // The data folder, made once: "a.txt", "sub/b.pdf" and "out", a link to "/etc".

@@ -1,4 +1,4 @@
 #include "client/agent/Agent.h"
-#include "client/service/Local.h"
 #include "client/core/Log.h"
+#include "client/service/Local.h"
 #include "platform/Text.h"
