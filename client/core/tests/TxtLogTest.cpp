@@ -16,7 +16,6 @@ using core::LogRun;
 using core::LogWarn;
 using core::SetDataFolder;
 using core::SetProcessLog;
-using platform::DateTime;
 using platform::FakeClock;
 using testsupport::ReadFile;
 
