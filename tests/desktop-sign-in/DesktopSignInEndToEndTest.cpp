@@ -13,13 +13,17 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "client/service/ApiSignature.h"
 #include "tests/support/TempDir.h"
+#include "tools/demo-service/src/DemoSeed.h"
 #include "tools/demo-service/src/DemoService.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+const std::string kPassword = "pw-Zq7!xv";
 
 class DesktopSignInEndToEnd : public ::testing::Test {
   protected:
@@ -36,12 +40,15 @@ class DesktopSignInEndToEnd : public ::testing::Test {
         service_ = std::make_unique<demo::DemoService>(o);
         std::string error;
         ASSERT_TRUE(service_->start(error)) << error;
+        // A password that no GUID, time or file name in the log can contain by chance.
+        service_->database().addUser(
+            {8009, demo::kSeedEnterpriseId, "agent9", kPassword, "孙七", "演示中心_01", 1});
         testsupport::WriteFile(
             data_ + "RodiZerad.ini",
             "[BizAgent]\r\nurlVerInfo=" + service_->baseUrl() +
                 "/verinfo/QuorvelVerInfo/\r\nNetProbeUrl=" + service_->baseUrl() +
-                "/probe\r\nCompany=demo\r\nUser=agent1\r\n"
-                "LogPSW=1\r\nPSW=1234\r\nAutoLogin=1\r\n");
+                "/probe\r\nCompany=demo\r\nUser=agent9\r\nLogPSW=1\r\nPSW=" + kPassword +
+                "\r\nAutoLogin=1\r\n");
     }
 
     bool Box(const std::vector<std::string>& command) {
@@ -99,7 +106,9 @@ TEST_F(DesktopSignInEndToEnd, SignsInByItselfAndACallReachesTheService) {
     EXPECT_EQ(client.Wait(20s), 0);
     const std::string log = LogText();
     EXPECT_NE(log.find("<RUN> ------ 退出 ------"), std::string::npos);
-    EXPECT_EQ(log.find("1234"), std::string::npos);  // no password in the log
+    // Neither the password nor its digest (which signs in as well) is in the log.
+    EXPECT_EQ(log.find(kPassword), std::string::npos);
+    EXPECT_EQ(log.find(service::Md5Hex(kPassword)), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <regex>
+
 #include <nlohmann/json.hpp>
 
 #include "client/service/ApiSignature.h"
@@ -164,8 +166,9 @@ TEST_F(LoginPresenterTest, BothTickedSignInByThemselvesAndHandOver) {
     EXPECT_EQ(requests.size(), before + 1);
     EXPECT_EQ(main.count("LoginAgent"), 0);
     EXPECT_FALSE(view.visible);
-    // No password in the log.
-    EXPECT_EQ(logText().find("1234"), std::string::npos);
+    // No password in the log, nor its digest (a port number may hold the digits).
+    EXPECT_FALSE(std::regex_search(logText(), std::regex("(^|[^0-9])1234([^0-9]|$)"))) << logText();
+    EXPECT_EQ(logText().find(Md5Hex("1234")), std::string::npos);
 }
 
 TEST_F(LoginPresenterTest, ProgressTextsStayOnTheWindow) {
