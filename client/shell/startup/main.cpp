@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "client/callwindows/windows/TfmWarnFactory.h"
 #include "client/core/TxtLog.h"
@@ -25,6 +27,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtPeriodicTimer.h"
+#include "platform/qt/QtTranslations.h"
 
 using callwindows::TfmWarnFactory;
 using core::LogRun;
@@ -132,6 +135,9 @@ int main(int argc, char** argv) {
     log.LogName = "RodiZerad";
     log.LogDir = "Log";
     SetProcessLog(&log);
+    // The interface is Chinese: so are Qt's standard buttons and edit menus.
+    const std::vector<std::string> missingTranslations =
+        platform::InstallQtTranslations(app, "zh_CN");
 
     int status = 0;
     {
@@ -148,6 +154,9 @@ int main(int argc, char** argv) {
             LogWarn("以 root 身份运行: 浏览器沙箱已关闭 (QTWEBENGINE_DISABLE_SANDBOX=1)");
         if (!guard.problem().empty())
             LogWarn("单实例保护未启用: " + guard.problem());
+        for (const std::string& file : missingTranslations)
+            LogWarn("缺少 Qt 的中文翻译 " + file +
+                    ": 标准按钮和编辑菜单显示英文 (软件包 qt6-translations-l10n)");
 
         TMainWindow main = CreateMainWindow(composition.Agent(), shell, loop,
                                             [&composition] { composition.Shutdown(); });
