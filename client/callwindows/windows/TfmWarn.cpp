@@ -72,8 +72,9 @@ bool OpenWithDesktop(const std::string& address) {
 TfmWarn::TfmWarn(platform::MessageLoop& loop, std::function<void(platform::Message&)> onTrdMsg,
                  const platform::Clock* clock, std::unique_ptr<platform::PeriodicTimer> timer,
                  QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    // A title and a close button only, where the window manager follows the hints.
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       opener_(OpenWithDesktop) {
     setObjectName("fmWarn");
     setWindowTitle("Tallisk");
@@ -166,6 +167,9 @@ void TfmWarn::Render() {
     if (presenter_->visible() && pos() != QPoint(presenter_->left(), presenter_->top()))
         move(presenter_->left(), presenter_->top());
     if (presenter_->visible() != isVisible()) {
+        // Cleared only when showing: clearing it maps the window, hidden or not.
+        if (presenter_->visible() && (windowState() & Qt::WindowMinimized))
+            setWindowState(windowState() & ~Qt::WindowMinimized);
         setVisible(presenter_->visible());
         UpdateFrameExtra();
     }
@@ -203,6 +207,14 @@ void TfmWarn::closeEvent(QCloseEvent* event) {
     // Closing only hides: the next call brings the window back.
     event->ignore();
     presenter_->CloseByUser();
+}
+
+void TfmWarn::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Minimised by the window manager: put away for this call, as closing does. Left minimised
+    // it has no taskbar entry to come back from, and the next call would show it minimised.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        presenter_->CloseByUser();
 }
 
 void TfmWarn::mouseMoveEvent(QMouseEvent* event) {

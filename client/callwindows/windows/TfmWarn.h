@@ -49,6 +49,7 @@ class TfmWarn : public QWidget, public agent::ICallNotifier {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // The window manager tells its frame after the window is mapped.
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

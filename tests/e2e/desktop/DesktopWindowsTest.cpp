@@ -85,6 +85,13 @@ TEST_P(DesktopWindows, NotificationWindowSitsInTheWorkAreaAndLeavesNothingWhenHi
     ASSERT_TRUE(WaitForWindow("Tallisk")) << Describe(Windows()) << Diagnostics();
     // At the bottom right of the work area, above the panel, frame included.
     EXPECT_TRUE(WaitForBottomRightOfTheWorkArea("Tallisk")) << Describe(Windows());
+    // An alert of fixed size: it can be moved and closed, not maximised. (Some window managers
+    // offer to minimise it whatever it asks.)
+    const XWindowFacts alert = *Window("Tallisk");
+    for (const char* action : {"MOVE", "CLOSE"})
+        EXPECT_TRUE(alert.Allows(action)) << action;
+    for (const char* action : {"MAXIMIZE_HORZ", "MAXIMIZE_VERT", "FULLSCREEN", "RESIZE"})
+        EXPECT_FALSE(alert.Allows(action)) << action;
     Screenshot("ringing");
 
     // Missed: it rests, slides down and ends hidden; nothing stays over the main window.
@@ -92,6 +99,31 @@ TEST_P(DesktopWindows, NotificationWindowSitsInTheWorkAreaAndLeavesNothingWhenHi
     EXPECT_TRUE(WaitFor([&] { return !Window("Tallisk").has_value(); }, 30s))
         << Describe(Windows());
     Screenshot("missed");
+}
+
+TEST_P(DesktopWindows, MinimisedNotificationWindowIsBackForTheNextCall) {
+    StartClient();
+    Ring("13800138000");
+    ASSERT_TRUE(WaitForWindow("Tallisk")) << Describe(Windows()) << Diagnostics();
+    const XWindowFacts alert = *Window("Tallisk");
+    if (!alert.Allows("MINIMIZE"))
+        GTEST_SKIP() << "this window manager offers no minimise for the notification window";
+    // The agent puts it away during the call: it goes, as if closed.
+    ASSERT_EQ(X({"windowminimize", std::to_string(alert.id)}).status, 0);
+    EXPECT_TRUE(WaitFor([&] { return !Window("Tallisk").has_value(); }, 10s))
+        << Describe(Windows());
+    ASSERT_TRUE(Box({"offhook"}));
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(Box({"onhook"}));
+    ASSERT_TRUE(WaitForCallLogs(1, 30s)) << Diagnostics();
+
+    // The next call shows it again, on screen and not minimised.
+    Ring("13900139000");
+    ASSERT_TRUE(WaitForWindow("Tallisk", 10s))
+        << Describe(Windows()) << Describe({X11().Facts(alert.id)});
+    EXPECT_FALSE(Window("Tallisk")->Has("HIDDEN")) << Describe(Windows());
+    EXPECT_TRUE(WaitForBottomRightOfTheWorkArea("Tallisk")) << Describe(Windows());
+    Screenshot("next-call");
 }
 
 TEST_P(DesktopWindows, MinimisedMainWindowComesBackMaximised) {

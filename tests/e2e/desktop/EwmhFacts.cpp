@@ -84,6 +84,10 @@ bool XWindowFacts::Has(const std::string& state) const {
     return std::find(states.begin(), states.end(), state) != states.end();
 }
 
+bool XWindowFacts::Allows(const std::string& action) const {
+    return std::find(actions.begin(), actions.end(), action) != actions.end();
+}
+
 bool XWindowFacts::OnTaskbar() const {
     if (Has("SKIP_TASKBAR"))
         return false;
@@ -135,8 +139,9 @@ XWindowFacts EwmhFacts::Facts(unsigned long window) const {
     XWindowFacts f;
     f.id = window;
     const std::string id = std::to_string(window);
-    const std::string p = Xprop({"-id", id, "_NET_WM_NAME", "WM_NAME", "_NET_WM_PID",
-                                 "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_FRAME_EXTENTS"});
+    const std::string p =
+        Xprop({"-id", id, "_NET_WM_NAME", "WM_NAME", "_NET_WM_PID", "_NET_WM_STATE",
+               "_NET_WM_WINDOW_TYPE", "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS"});
     f.title = Quoted(Line(p, "_NET_WM_NAME"));
     if (f.title.empty())
         f.title = Quoted(Line(p, "WM_NAME"));
@@ -144,6 +149,7 @@ XWindowFacts EwmhFacts::Facts(unsigned long window) const {
     f.pid = pid.empty() ? 0 : pid[0];
     f.states = WithoutPrefix(Values(Line(p, "_NET_WM_STATE")), "_NET_WM_STATE_");
     f.types = WithoutPrefix(Values(Line(p, "_NET_WM_WINDOW_TYPE")), "_NET_WM_WINDOW_TYPE_");
+    f.actions = WithoutPrefix(Values(Line(p, "_NET_WM_ALLOWED_ACTIONS")), "_NET_WM_ACTION_");
     const std::string info =
         RunToEnd({"/usr/bin/xwininfo", "-id", id}, {{"DISPLAY", display_}}).output;
     f.client = {Field(info, "Absolute upper-left X: "), Field(info, "Absolute upper-left Y: "),

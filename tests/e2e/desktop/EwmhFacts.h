@@ -28,11 +28,15 @@ struct XWindowFacts {
     pid_t pid = 0;                    // _NET_WM_PID
     std::vector<std::string> states;  // _NET_WM_STATE without the prefix: "ABOVE", "HIDDEN"...
     std::vector<std::string> types;   // _NET_WM_WINDOW_TYPE without the prefix: "NORMAL"...
-    XRect client;                     // the window itself, in root coordinates
-    XRect frame;                      // with the frame of _NET_FRAME_EXTENTS
-    bool viewable = false;            // mapped, and its parents too
+    // _NET_WM_ALLOWED_ACTIONS without the prefix: "CLOSE", "MAXIMIZE_HORZ"... (the frame's
+    // buttons and the window menu follow them)
+    std::vector<std::string> actions;
+    XRect client;           // the window itself, in root coordinates
+    XRect frame;            // with the frame of _NET_FRAME_EXTENTS
+    bool viewable = false;  // mapped, and its parents too
 
     bool Has(const std::string& state) const;
+    bool Allows(const std::string& action) const;
     // As a taskbar (tint2, GNOME's, KDE's) decides: a managed window of an ordinary type
     // that does not ask to be left out.
     bool OnTaskbar() const;
