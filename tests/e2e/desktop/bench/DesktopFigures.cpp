@@ -6,7 +6,7 @@
 //                                SECONDS, and their memory (PSS) with one pop-up
 //   desktop-figures soak N       N answered calls whose page finishes each call and keeps
 //                                nothing: the PSS of each process at the start and the end,
-//                                and the growth per call
+//                                and the growth per call; every 100 calls the PSS so far
 // The page reports each event to the service, whose request journal stamps its arrival.
 #include <signal.h>
 #include <unistd.h>
@@ -228,8 +228,16 @@ int Soak(e2e::DesktopSystem& system, int count) {
             std::fprintf(stderr, "call %d did not finish\n", i + 1);
             return 1;
         }
-        if ((i + 1) % 50 == 0)
-            std::fprintf(stderr, "%d calls\n", i + 1);
+        // The curve shows whether growth levels off (bounded lists filling) or goes on.
+        if ((i + 1) % 100 == 0) {
+            double client = 0, whole = 0;
+            for (const ProcessMemory& m : MemoryByProcess(system.client_->pid())) {
+                whole += m.pss;
+                client += m.pid == system.client_->pid() ? m.pss : 0;
+            }
+            std::fprintf(stderr, "%d calls: quorvel PSS %.0f KiB, whole client %.0f KiB\n", i + 1,
+                         client, whole);
+        }
     }
     std::this_thread::sleep_for(5s);
     const auto end = MemoryByProcess(system.client_->pid());
